@@ -1,0 +1,360 @@
+#include "platform/runtime.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace rt {
+
+namespace {
+Runtime* g_current = nullptr;
+constexpr size_t kKeepLines = 20000;
+}  // namespace
+
+namespace detail {
+Pending& pending() {
+  static thread_local Pending p;
+  return p;
+}
+}  // namespace detail
+
+const char* touchResultText(TouchResult r) {
+  switch (r) {
+    case TouchResult::Ok: return "touched";
+    case TouchResult::NotFound: return "no such instance on the screen";
+    case TouchResult::NotOnStage: return "not on the stage";
+    case TouchResult::Hidden: return "hidden";
+    case TouchResult::NotTouchable: return "does not take touches";
+  }
+  return "?";
+}
+
+Runtime::Runtime(RuntimeConfig config) : config_(std::move(config)) {
+  if (!config_.movie) throw MovieError("the runtime needs a movie");
+  if (!config_.audio) config_.audio = std::make_shared<RecordingAudio>();
+  if (config_.dataDir.empty()) config_.dataDir = std::filesystem::temp_directory_path() / "escape-data";
+  g_current = this;
+  started_ = std::chrono::steady_clock::now();
+  stage_ = std::make_shared<Stage>();
+  stage_->frameRate = config_.movie->frameRate;
+  stage_->stageWidth = config_.movie->stageWidth;
+  stage_->stageHeight = config_.movie->stageHeight;
+}
+
+Runtime::~Runtime() {
+  // Let the display list go while this runtime is still current, then stop
+  // being current so nothing reaches a dead runtime.
+  root_.reset();
+  stage_.reset();
+  stores_.clear();
+  timers_.clear();
+  enterFrame_.clear();
+  if (g_current == this) g_current = nullptr;
+}
+
+Runtime& Runtime::current() {
+  if (!g_current) throw std::logic_error("no runtime is running");
+  return *g_current;
+}
+bool Runtime::hasCurrent() { return g_current != nullptr; }
+
+// --- classes ------------------------------------------------------------------
+
+void Runtime::registerClass(const std::string& className, Factory f) { classes_[className] = std::move(f); }
+
+std::shared_ptr<DisplayObject> Runtime::createInstance(const InstanceDef& d) {
+  std::shared_ptr<DisplayObject> obj;
+  std::string cls = d.className;
+  if (cls.empty() && d.symbol) cls = d.symbol->className;
+  auto& p = detail::pending();
+  if (d.kind == Kind::Clip || d.kind == Kind::Sprite) {
+    p = detail::Pending{d.symbol ? d.symbol : nullptr, &d, false};
+    if (!d.symbol) p.symbol = nullptr;
+  }
+  auto it = cls.empty() ? classes_.end() : classes_.find(cls);
+  if (it != classes_.end()) {
+    obj = it->second();
+  } else {
+    switch (d.kind) {
+      case Kind::Button: obj = std::make_shared<SimpleButton>(); break;
+      case Kind::Text: {
+        auto t = std::make_shared<TextField>();
+        t->text = d.value;
+        obj = t;
+        break;
+      }
+      case Kind::Shape:
+      case Kind::Bitmap: obj = std::make_shared<Shape>(); break;
+      case Kind::Sprite:
+      case Kind::Clip:
+      default: obj = std::make_shared<MovieClip>(cls); break;
+    }
+  }
+  p = detail::Pending{};
+  obj->name = d.name;
+  obj->def = &d;
+  obj->x = d.x;
+  obj->y = d.y;
+  obj->width = d.width;
+  obj->height = d.height;
+  obj->visible = d.visible;
+  obj->description = d.text;
+  if (obj->className.empty()) obj->className = cls;
+  if (auto* io = dynamic_cast<InteractiveObject*>(obj.get())) io->mouseEnabled = d.mouseEnabled;
+  if (auto* clip = dynamic_cast<MovieClip*>(obj.get())) clip->runPendingScript();
+  return obj;
+}
+
+void Runtime::beginDocument() {
+  detail::pending() = detail::Pending{&movie().main(), nullptr, true};
+}
+
+void Runtime::endDocument(std::shared_ptr<MovieClip> doc) {
+  detail::pending() = detail::Pending{};
+  root_ = doc;
+  // The document saw the stage as its parent while it was being built.
+  static_cast<DisplayObject&>(*doc).parent_ = nullptr;
+  stage_->addChild(doc);
+}
+
+// --- clock and loop ----------------------------------------------------------
+
+double Runtime::now() const {
+  if (config_.manualClock) return manualNow_;
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
+}
+
+void Runtime::tick() {
+  ++frames_;
+  if (config_.manualClock) manualNow_ += 1000.0 / std::max(1.0, stage_->frameRate);
+  // Playing clips advance one frame.
+  std::vector<std::shared_ptr<MovieClip>> playing;
+  forEachObject(*stage_, [&](DisplayObject& o) {
+    if (o.kind() == Kind::Clip) {
+      auto& c = static_cast<MovieClip&>(o);
+      if (c.isPlaying()) playing.push_back(std::static_pointer_cast<MovieClip>(c.shared_from_this()));
+    }
+  });
+  for (auto& c : playing)
+    if (c->isPlaying()) c->advance();
+  // Enter-frame goes to every object with a listener, in registration order.
+  if (!enterFrame_.empty()) {
+    auto targets = enterFrame_;
+    for (EventDispatcher* d : targets) {
+      if (std::find(enterFrame_.begin(), enterFrame_.end(), d) == enterFrame_.end()) continue;
+      Event e(Event::ENTER_FRAME);
+      e.target = d;
+      d->invokeListeners(e, false);
+    }
+  }
+  runDueTimers();
+  drainQueue();
+}
+
+void Runtime::advanceTime(double ms) {
+  if (config_.manualClock) manualNow_ += ms;
+  runDueTimers();
+  drainQueue();
+}
+
+void Runtime::runDueTimers() {
+  double t = now();
+  while (true) {
+    auto it = std::min_element(timers_.begin(), timers_.end(), [](const Timer& a, const Timer& b) {
+      return a.due < b.due || (a.due == b.due && a.id < b.id);
+    });
+    if (it == timers_.end() || it->due > t) return;
+    auto fn = std::move(it->fn);
+    timers_.erase(it);
+    try {
+      fn();
+    } catch (const std::exception& e) {
+      trace(e.what());
+    }
+  }
+}
+
+int Runtime::setTimeout(std::function<void()> fn, double delayMs) {
+  int id = ++nextTimer_;
+  timers_.push_back(Timer{id, now() + std::max(0.0, delayMs), std::move(fn)});
+  return id;
+}
+
+void Runtime::clearTimeout(int id) {
+  timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [id](const Timer& t) { return t.id == id; }),
+                timers_.end());
+}
+
+void Runtime::post(std::function<void()> fn) {
+  std::lock_guard<std::mutex> lock(queueMutex_);
+  queue_.push_back(std::move(fn));
+}
+
+void Runtime::addOutstanding(int delta) {
+  std::lock_guard<std::mutex> lock(queueMutex_);
+  outstanding_ += delta;
+}
+
+bool Runtime::hasPendingWork() {
+  std::lock_guard<std::mutex> lock(queueMutex_);
+  return !queue_.empty() || outstanding_ > 0;
+}
+
+void Runtime::drainQueue() {
+  std::vector<std::function<void()>> work;
+  {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    work.swap(queue_);
+  }
+  for (auto& w : work) {
+    try {
+      w();
+    } catch (const std::exception& e) {
+      trace(e.what());
+    }
+  }
+}
+
+void Runtime::registerEnterFrame(EventDispatcher* d) {
+  if (std::find(enterFrame_.begin(), enterFrame_.end(), d) == enterFrame_.end()) enterFrame_.push_back(d);
+}
+
+void Runtime::unregisterEnterFrame(EventDispatcher* d) {
+  enterFrame_.erase(std::remove(enterFrame_.begin(), enterFrame_.end(), d), enterFrame_.end());
+}
+
+// --- input ---------------------------------------------------------------------
+
+TouchResult Runtime::touch(std::string_view path) {
+  if (!root_) return TouchResult::NotFound;
+  DisplayObject* o = root_->find(path);
+  if (!o) return TouchResult::NotFound;
+  return touch(*o);
+}
+
+TouchResult Runtime::touch(DisplayObject& target) {
+  if (!target.stage()) return TouchResult::NotOnStage;
+  if (!target.visibleOnStage()) return TouchResult::Hidden;
+  if (!touchable(target)) return TouchResult::NotTouchable;
+  auto keep = target.shared_from_this();
+  stage_->mouseX = target.stageX() + target.width / 2;
+  stage_->mouseY = target.stageY() + target.height / 2;
+  dispatchMouse(target, MouseEvent::MOUSE_DOWN);
+  dispatchMouse(target, MouseEvent::MOUSE_UP);
+  dispatchMouse(target, MouseEvent::CLICK);
+  return TouchResult::Ok;
+}
+
+void Runtime::dispatchMouse(DisplayObject& target, const char* type) {
+  MouseEvent e(type, true);
+  e.stageX = stage_->mouseX;
+  e.stageY = stage_->mouseY;
+  e.localX = stage_->mouseX - target.stageX();
+  e.localY = stage_->mouseY - target.stageY();
+  target.dispatchEvent(e);
+}
+
+void Runtime::pointerDown(double x, double y) {
+  stage_->mouseX = x;
+  stage_->mouseY = y;
+  dispatchMouse(*stage_, MouseEvent::MOUSE_DOWN);
+}
+void Runtime::pointerMove(double x, double y) {
+  stage_->mouseX = x;
+  stage_->mouseY = y;
+  dispatchMouse(*stage_, MouseEvent::MOUSE_MOVE);
+}
+void Runtime::pointerUp() { dispatchMouse(*stage_, MouseEvent::MOUSE_UP); }
+void Runtime::pointerOut() {
+  MouseEvent e(MouseEvent::ROLL_OUT, false);
+  e.stageX = stage_->mouseX;
+  e.stageY = stage_->mouseY;
+  stage_->dispatchEvent(e);
+}
+void Runtime::pointerOver() {
+  MouseEvent e(MouseEvent::ROLL_OVER, false);
+  e.stageX = stage_->mouseX;
+  e.stageY = stage_->mouseY;
+  stage_->dispatchEvent(e);
+}
+
+void Runtime::activate() {
+  active_ = true;
+  Event e(Event::ACTIVATE);
+  stage_->dispatchEvent(e);
+}
+void Runtime::deactivate() {
+  active_ = false;
+  Event e(Event::DEACTIVATE);
+  stage_->dispatchEvent(e);
+}
+
+// --- trace ---------------------------------------------------------------------
+
+void Runtime::trace(const std::string& line) {
+  trace_.push_back(line);
+  if (trace_.size() > kKeepLines) {
+    trace_.pop_front();
+    if (traceTaken_ > 0) --traceTaken_;
+  }
+  if (config_.traceEcho) config_.traceEcho(line);
+}
+
+std::vector<std::string> Runtime::takeTrace() {
+  std::vector<std::string> out(trace_.begin() + static_cast<std::ptrdiff_t>(traceTaken_), trace_.end());
+  traceTaken_ = trace_.size();
+  return out;
+}
+
+double Runtime::soundLength(const std::string& className) const {
+  auto it = soundLengths_.find(className);
+  return it == soundLengths_.end() ? 1000.0 : it->second;
+}
+
+// --- stores and URLs -----------------------------------------------------------
+
+std::shared_ptr<SharedObject> Runtime::store(const std::string& name) {
+  auto& s = stores_[name];
+  if (!s) {
+    s = std::make_shared<SharedObject>(name, config_.dataDir / storeFileName(name));
+    s->open();
+  }
+  return s;
+}
+
+void Runtime::openUrl(const std::string& url, const std::string& window) {
+  opened_.push_back(OpenedUrl{url, window});
+  if (config_.openUrlsOnDesktop) {
+    // Hand the address to the desktop's opener without a shell: the address
+    // is one argument of xdg-open, never parsed as a command.
+    std::thread([url] {
+      if (url.empty() || url[0] == '-') return;
+      const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+      pid_t pid = 0;
+      if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) == 0)
+        waitpid(pid, nullptr, 0);
+    }).detach();
+  }
+}
+
+std::vector<OpenedUrl> Runtime::takeOpenedUrls() {
+  std::vector<OpenedUrl> out(opened_.begin() + static_cast<std::ptrdiff_t>(openedTaken_), opened_.end());
+  openedTaken_ = opened_.size();
+  return out;
+}
+
+// --- free functions ----------------------------------------------------------------
+
+void trace(const std::string& line) { Runtime::current().trace(line); }
+int setTimeout(std::function<void()> fn, double delayMs) {
+  return Runtime::current().setTimeout(std::move(fn), delayMs);
+}
+void clearTimeout(int id) { Runtime::current().clearTimeout(id); }
+const Capabilities& capabilities() { return Runtime::current().capabilities(); }
+
+}  // namespace rt

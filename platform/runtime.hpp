@@ -1,0 +1,211 @@
+#pragma once
+// The runtime: stage, movie, class library, clock and timers, the frame loop,
+// the main-thread queue, trace output, device facts, sound catalogue, local
+// stores, the URL opener and the ad-network setting. One runtime is current at
+// a time; game code reaches it through the free functions below.
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/device.hpp"
+#include "platform/display.hpp"
+#include "platform/movie.hpp"
+#include "platform/sound.hpp"
+#include "platform/store.hpp"
+
+namespace rt {
+
+/// The simulated ad network: whether requests fill, and how long they take.
+struct AdSettings {
+  enum Mode { Fill, Never, Rate } mode = Fill;
+  double rate = 1.0;   // Rate: chance that a request fills
+  uint64_t seed = 1;   // Rate: seed of the draw
+  double latencyMs = 500;
+};
+
+struct RuntimeConfig {
+  std::shared_ptr<const Movie> movie;
+  Capabilities device;
+  std::filesystem::path dataDir;  // stores, application storage
+  bool manualClock = true;
+  AdSettings ads;
+  /// Echo of every trace line (the player's --trace); lines are kept anyway.
+  std::function<void(const std::string&)> traceEcho;
+  std::shared_ptr<AudioBackend> audio;  // default: RecordingAudio
+  /// Passes opened URLs to the desktop's opener as well.
+  bool openUrlsOnDesktop = false;
+};
+
+struct OpenedUrl {
+  std::string url;
+  std::string window;
+};
+
+enum class TouchResult { Ok, NotFound, NotOnStage, Hidden, NotTouchable };
+const char* touchResultText(TouchResult r);
+
+class Runtime {
+ public:
+  explicit Runtime(RuntimeConfig config);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  static Runtime& current();
+  static bool hasCurrent();
+
+  const RuntimeConfig& config() const { return config_; }
+  const Movie& movie() const { return *config_.movie; }
+  Stage& stage() { return *stage_; }
+  Capabilities& capabilities() { return config_.device; }
+  const std::filesystem::path& dataDir() const { return config_.dataDir; }
+
+  // --- library classes ---------------------------------------------------
+  using Factory = std::function<std::shared_ptr<DisplayObject>()>;
+  void registerClass(const std::string& className, Factory f);
+  /// Creates an authored instance (used by timelines when frames change).
+  std::shared_ptr<DisplayObject> createInstance(const InstanceDef& d);
+
+  /// Creates the document object on the main timeline, adds it to the stage
+  /// and runs frame 1's script.
+  template <class T, class... Args>
+  std::shared_ptr<T> boot(Args&&... args) {
+    beginDocument();
+    auto doc = std::make_shared<T>(std::forward<Args>(args)...);
+    endDocument(doc);
+    return doc;
+  }
+  MovieClip* root() const { return root_.get(); }
+
+  // --- clock, loop, timers, queue ----------------------------------------
+  /// Milliseconds since start (manual or real).
+  double now() const;
+  /// One frame: advance playing clips, dispatch enter-frame, run due timers,
+  /// deliver finished work. On the manual clock the time moves by one frame.
+  void tick();
+  void tick(int n) {
+    for (int i = 0; i < n; ++i) tick();
+  }
+  /// Manual clock: let time pass without frames (runs due timers and work).
+  void advanceTime(double ms);
+  uint64_t frameCount() const { return frames_; }
+  int setTimeout(std::function<void()> fn, double delayMs);
+  void clearTimeout(int id);
+  size_t pendingTimers() const { return timers_.size(); }
+  /// Queues work for the main thread; safe from any thread.
+  void post(std::function<void()> fn);
+  /// Work posted but not yet delivered, plus work still running elsewhere.
+  bool hasPendingWork();
+  void addOutstanding(int delta);
+  /// Runs queued work now (the tick does this too).
+  void drainQueue();
+
+  // --- enter-frame broadcast ---------------------------------------------
+  void registerEnterFrame(EventDispatcher* d);
+  void unregisterEnterFrame(EventDispatcher* d);
+
+  // --- input ---------------------------------------------------------------
+  /// Touches an instance by dotted path from the root timeline: mouse-down,
+  /// mouse-up and click on it, with the mouse moved to its centre.
+  TouchResult touch(std::string_view path);
+  TouchResult touch(DisplayObject& target);
+  /// Pointer on the stage itself at stage coordinates (no hit test).
+  void pointerDown(double x, double y);
+  void pointerMove(double x, double y);
+  void pointerUp();
+  void pointerOut();
+  void pointerOver();
+  void activate();
+  void deactivate();
+  bool active() const { return active_; }
+
+  // --- trace ---------------------------------------------------------------
+  void trace(const std::string& line);
+  const std::deque<std::string>& traceLines() const { return trace_; }
+  /// Lines since the last call.
+  std::vector<std::string> takeTrace();
+
+  // --- sound -----------------------------------------------------------------
+  AudioBackend& audio() { return *config_.audio; }
+  RecordingAudio* recordingAudio() { return dynamic_cast<RecordingAudio*>(config_.audio.get()); }
+  void setSoundLength(const std::string& className, double ms) { soundLengths_[className] = ms; }
+  double soundLength(const std::string& className) const;
+  uint64_t nextChannelId() { return ++channelIds_; }
+
+  // --- stores ----------------------------------------------------------------
+  std::shared_ptr<SharedObject> store(const std::string& name);
+
+  // --- URLs ------------------------------------------------------------------
+  void openUrl(const std::string& url, const std::string& window);
+  const std::vector<OpenedUrl>& openedUrls() const { return opened_; }
+  std::vector<OpenedUrl> takeOpenedUrls();
+
+ private:
+  void beginDocument();
+  void endDocument(std::shared_ptr<MovieClip> doc);
+  void runDueTimers();
+  void dispatchMouse(DisplayObject& target, const char* type);
+
+  RuntimeConfig config_;
+  std::shared_ptr<Stage> stage_;
+  std::shared_ptr<MovieClip> root_;
+  std::unordered_map<std::string, Factory> classes_;
+
+  std::chrono::steady_clock::time_point started_;
+  double manualNow_ = 0;
+  uint64_t frames_ = 0;
+  struct Timer {
+    int id;
+    double due;
+    std::function<void()> fn;
+  };
+  std::vector<Timer> timers_;
+  int nextTimer_ = 0;
+
+  std::mutex queueMutex_;
+  std::vector<std::function<void()>> queue_;
+  int outstanding_ = 0;
+
+  std::vector<EventDispatcher*> enterFrame_;
+  bool active_ = true;
+
+  std::deque<std::string> trace_;
+  size_t traceTaken_ = 0;
+  std::map<std::string, double> soundLengths_;
+  uint64_t channelIds_ = 0;
+  std::map<std::string, std::shared_ptr<SharedObject>> stores_;
+  std::vector<OpenedUrl> opened_;
+  size_t openedTaken_ = 0;
+};
+
+// Free functions in the runtime's style, on the current runtime.
+void trace(const std::string& line);
+template <class... A>
+void trace(const std::string& first, const A&... rest) {
+  std::string s = first;
+  ((s += " ", s += Value(rest).toString()), ...);
+  trace(s);
+}
+int setTimeout(std::function<void()> fn, double delayMs);
+void clearTimeout(int id);
+const Capabilities& capabilities();
+
+namespace detail {
+/// The symbol that the next MovieClip constructor binds to (set by the runtime).
+struct Pending {
+  const SymbolDef* symbol = nullptr;
+  const InstanceDef* def = nullptr;
+  bool document = false;
+};
+Pending& pending();
+}  // namespace detail
+
+}  // namespace rt

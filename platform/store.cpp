@@ -1,0 +1,171 @@
+#include "platform/store.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/runtime.hpp"
+
+namespace rt {
+
+using json = nlohmann::json;
+
+namespace {
+bool g_failNextRename = false;
+
+json toJson(const Value& v) {
+  switch (v.type()) {
+    case Value::Type::Undefined: return json{{"undefined", true}};
+    case Value::Type::Null: return nullptr;
+    case Value::Type::Boolean: return v.toBoolean();
+    case Value::Type::Int: return v.toInt();
+    case Value::Type::Number: {
+      double d = v.toNumber();
+      if (!std::isfinite(d)) return json{{"number", numberToString(d)}};
+      return json(d);
+    }
+    case Value::Type::String: return *v.asString();
+  }
+  return nullptr;
+}
+
+Value fromJson(const json& j) {
+  if (j.is_null()) return Value::null();
+  if (j.is_boolean()) return Value(j.get<bool>());
+  if (j.is_number_integer()) {
+    auto i = j.get<int64_t>();
+    if (i >= INT32_MIN && i <= INT32_MAX) return Value(static_cast<int>(i));
+    return Value(static_cast<double>(i));
+  }
+  if (j.is_number()) return Value(j.get<double>());
+  if (j.is_string()) return Value(j.get<std::string>());
+  if (j.is_object() && j.contains("undefined")) return Value();
+  if (j.is_object() && j.contains("number") && j["number"].is_string())
+    return Value(stringToNumber(j["number"].get<std::string>()));
+  throw std::runtime_error("unsupported value");
+}
+
+void traceLine(const std::string& s) {
+  if (Runtime::hasCurrent()) Runtime::current().trace(s);
+}
+}  // namespace
+
+Value StoreData::get(std::string_view key) const {
+  auto it = values_.find(key);
+  return it == values_.end() ? Value() : it->second;
+}
+
+void StoreData::erase(std::string_view key) {
+  auto it = values_.find(key);
+  if (it != values_.end()) values_.erase(it);
+}
+
+std::string storeFileName(std::string_view name) {
+  std::string out;
+  for (char c : name) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    if (ok) {
+      out += c;
+    } else {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
+      out += buf;
+    }
+  }
+  if (out.empty()) out = "%";
+  return out + ".json";
+}
+
+std::shared_ptr<SharedObject> SharedObject::getLocal(const std::string& name) { return Runtime::current().store(name); }
+
+SharedObject::SharedObject(std::string name, std::filesystem::path file) : name_(std::move(name)), file_(std::move(file)) {}
+
+void SharedObject::failNextRenameForTest() { g_failNextRename = true; }
+
+void SharedObject::open() {
+  data.values_.clear();
+  std::error_code ec;
+  if (!std::filesystem::exists(file_, ec)) return;
+  std::ifstream in(file_, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  try {
+    if (!in.good() && !in.eof()) throw std::runtime_error("cannot read");
+    json j = json::parse(ss.str());
+    if (!j.is_object()) throw std::runtime_error("not an object");
+    std::map<std::string, Value, std::less<>> values;
+    for (auto& [k, v] : j.items()) values[k] = fromJson(v);
+    data.values_ = std::move(values);
+  } catch (const std::exception& e) {
+    // Keep the unreadable file for inspection; open empty.
+    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
+                     std::chrono::system_clock::now().time_since_epoch())
+                     .count();
+    auto aside = file_;
+    aside += ".unreadable-" + std::to_string(stamp);
+    for (int n = 1; std::filesystem::exists(aside, ec); ++n) {
+      aside = file_;
+      aside += ".unreadable-" + std::to_string(stamp) + "-" + std::to_string(n);
+    }
+    std::filesystem::rename(file_, aside, ec);
+    traceLine("store \"" + name_ + "\" could not be read (" + e.what() + "); moved aside to " + aside.string() +
+              " and opened empty");
+  }
+}
+
+bool SharedObject::flush() {
+  json j = json::object();
+  for (const auto& [k, v] : data.values_) j[k] = toJson(v);
+  std::string text = j.dump(1);
+  std::error_code ec;
+  std::filesystem::create_directories(file_.parent_path(), ec);
+  auto tmp = file_;
+  tmp += ".tmp";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    traceLine("store \"" + name_ + "\" could not be written: " + tmp.string());
+    return false;
+  }
+  const char* p = text.data();
+  size_t left = text.size();
+  bool ok = true;
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok && g_failNextRename) {
+    g_failNextRename = false;
+    ok = false;
+  }
+  if (ok) {
+    std::filesystem::rename(tmp, file_, ec);
+    ok = !ec;
+  }
+  if (!ok) {
+    std::filesystem::remove(tmp, ec);
+    traceLine("store \"" + name_ + "\" could not be written: " + file_.string());
+    return false;
+  }
+  // Make the rename itself durable.
+  int dfd = ::open(file_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+}  // namespace rt

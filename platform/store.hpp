@@ -1,0 +1,57 @@
+#pragma once
+// Local stores (SharedObject): a named map of values written as one JSON file
+// per store in the data folder, atomically (temporary file, fsync, rename).
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/value.hpp"
+
+namespace rt {
+
+class StoreData {
+ public:
+  /// The value of a key; undefined when absent.
+  Value get(std::string_view key) const;
+  void set(const std::string& key, Value v) { values_[key] = std::move(v); }
+  bool has(std::string_view key) const { return values_.find(key) != values_.end(); }
+  void erase(std::string_view key);
+  const std::map<std::string, Value, std::less<>>& values() const { return values_; }
+  Value operator[](std::string_view key) const { return get(key); }
+
+ private:
+  friend class SharedObject;
+  std::map<std::string, Value, std::less<>> values_;
+};
+
+class SharedObject {
+ public:
+  /// The store of that name in the current runtime (the same object for the
+  /// same name).
+  static std::shared_ptr<SharedObject> getLocal(const std::string& name);
+
+  SharedObject(std::string name, std::filesystem::path file);
+  const std::string& name() const { return name_; }
+  const std::filesystem::path& file() const { return file_; }
+  StoreData data;
+  /// Writes the store; false (and a trace line) when it could not be written.
+  bool flush();
+
+  /// Reads the file; a file that cannot be read or parsed is moved aside and
+  /// reported, and the store opens empty.
+  void open();
+
+  /// Test hook: fail the next flush after the temporary file is written.
+  static void failNextRenameForTest();
+
+ private:
+  std::string name_;
+  std::filesystem::path file_;
+};
+
+/// A file name that is safe for a store's name.
+std::string storeFileName(std::string_view name);
+
+}  // namespace rt

@@ -1,0 +1,68 @@
+#pragma once
+// A runtime on the manual clock over the demo movie, with a fresh data folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "platform/runtime.hpp"
+
+namespace demo {
+
+inline std::filesystem::path freshDir() {
+  static std::mt19937_64 rng(std::random_device{}());
+  auto dir = std::filesystem::temp_directory_path() / ("escape-test-" + std::to_string(rng()));
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+inline std::shared_ptr<const rt::Movie> demoMovie() {
+  std::ifstream in(std::string(ESCAPE_SOURCE_DIR) + "/tests/platform/demo_movie.json");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return rt::Movie::load({{"demo_movie.json", ss.str()}});
+}
+
+/// The demo's library class: stops on frame 4.
+class Spinner : public rt::MovieClip {
+ public:
+  Spinner() : rt::MovieClip("Spinner") { addFrameScript(3, [this] { stop(); }); }
+};
+
+class Doc : public rt::MovieClip {
+ public:
+  Doc() {
+    for (int i = 0; i < 6; ++i) addFrameScript(i, [this, i] { entries.push_back(i + 1); });
+  }
+  std::vector<int> entries;
+};
+
+class Fixture : public ::testing::Test {
+ protected:
+  Fixture() : dir_(freshDir()) {
+    rt::RuntimeConfig c;
+    c.movie = demoMovie();
+    c.dataDir = dir_;
+    c.manualClock = true;
+    runtime_ = std::make_unique<rt::Runtime>(c);
+    runtime_->registerClass("Spinner", [] { return std::make_shared<Spinner>(); });
+  }
+  ~Fixture() override {
+    runtime_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  std::shared_ptr<Doc> boot() {
+    doc_ = runtime_->boot<Doc>();
+    doc_->stop();
+    return doc_;
+  }
+  rt::Runtime& rt() { return *runtime_; }
+  std::filesystem::path dir_;
+  std::unique_ptr<rt::Runtime> runtime_;
+  std::shared_ptr<Doc> doc_;
+};
+
+}  // namespace demo

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "fixture.hpp"
+
+namespace {
+
+class Timeline : public demo::Fixture {};
+
+TEST_F(Timeline, KeepsWhatSpansBothFramesAndRecreatesWhatEnters) {
+  auto doc = boot();
+  auto keep = doc->getChildByName("keep");
+  auto twice = doc->getChildByName("twice");
+  auto& keepClip = static_cast<rt::MovieClip&>(*keep);
+  keepClip.gotoAndStop(3);
+  keep->visible = false;
+  keep->x = 77;
+  static_cast<rt::MovieClip*>(twice)->gotoAndStop(2);
+
+  doc->gotoAndStop(2);
+  EXPECT_EQ(doc->getChildByName("keep"), keep);  // same object, same state
+  EXPECT_EQ(keepClip.currentFrame(), 3);
+  EXPECT_FALSE(keep->visible);
+  EXPECT_EQ(keep->x, 77);
+  EXPECT_EQ(doc->getChildByName("twice"), twice);
+
+  doc->gotoAndStop("middle");  // frame 3: "twice" enters its second span
+  auto* twice2 = doc->getChildByName("twice");
+  ASSERT_NE(twice2, nullptr);
+  EXPECT_NE(twice2, twice);
+  EXPECT_EQ(static_cast<rt::MovieClip*>(twice2)->currentFrame(), 1);
+  EXPECT_NE(doc->getChildByName("late"), nullptr);
+
+  doc->gotoAndStop(5);  // keep, twice and btn leave
+  EXPECT_EQ(doc->getChildByName("keep"), nullptr);
+  EXPECT_EQ(doc->getChildByName("btn"), nullptr);
+
+  doc->gotoAndStop(1);  // keep comes back anew: frame 1, visible, authored place
+  auto* again = doc->getChildByName("keep");
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again, keep);
+  EXPECT_TRUE(again->visible);
+  EXPECT_EQ(again->x, 0);
+  EXPECT_EQ(static_cast<rt::MovieClip*>(again)->currentFrame(), 1);
+}
+
+TEST_F(Timeline, StackingFollowsTheAuthoredOrder) {
+  auto doc = boot();
+  doc->gotoAndStop(5);
+  doc->gotoAndStop(1);
+  std::vector<std::string> names;
+  for (auto& c : doc->children()) names.push_back(c->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"btn", "keep", "twice", "hiddenBtn", "deafBtn", "box", "spin", "txt"}));
+}
+
+TEST_F(Timeline, FrameScriptsRunOncePerEntry) {
+  auto doc = boot();
+  EXPECT_EQ(doc->entries, (std::vector<int>{1}));
+  doc->gotoAndStop(3);
+  doc->gotoAndStop(3);  // already there: no entry
+  doc->nextFrame();
+  doc->prevFrame();
+  doc->gotoAndStop("start");
+  doc->prevFrame();  // at frame 1: stays
+  EXPECT_EQ(doc->entries, (std::vector<int>{1, 3, 4, 3, 1}));
+}
+
+TEST_F(Timeline, LabelsAndErrors) {
+  auto doc = boot();
+  doc->gotoAndStop(4);
+  EXPECT_EQ(doc->currentLabel(), "middle");
+  EXPECT_EQ(doc->currentFrameLabel(), "");
+  EXPECT_EQ(doc->frameText(), "the middle run");
+  EXPECT_THROW(doc->gotoAndStop("nowhere"), rt::ArgumentError);
+  EXPECT_EQ(doc->currentFrame(), 4);
+  EXPECT_THROW(doc->child("nowhere"), rt::TypeError);
+  doc->gotoAndStop(99);  // clamped to the last frame
+  EXPECT_EQ(doc->currentFrame(), 6);
+}
+
+TEST_F(Timeline, APlayingClipAdvancesPerTickAndStopsOnItsScript) {
+  auto doc = boot();
+  auto& spin = doc->child<rt::MovieClip>("spin");
+  EXPECT_TRUE(spin.isPlaying());
+  EXPECT_EQ(spin.className, "Spinner");
+  rt().tick();
+  EXPECT_EQ(spin.currentFrame(), 2);
+  rt().tick(5);
+  EXPECT_EQ(spin.currentFrame(), 4);
+  EXPECT_FALSE(spin.isPlaying());
+  EXPECT_EQ(spin.frameText(), "resting");
+  spin.gotoAndPlay(5);
+  rt().tick(2);  // 6, then wraps to 1
+  EXPECT_EQ(spin.currentFrame(), 1);
+  // Clips without "plays" stand still.
+  rt().tick(3);
+  EXPECT_EQ(doc->child<rt::MovieClip>("keep").currentFrame(), 1);
+}
+
+TEST_F(Timeline, ClipsMadeByCodeBindToTheirClassSymbol) {
+  boot();
+  auto s = std::make_shared<demo::Spinner>();
+  EXPECT_EQ(s->totalFrames(), 6);
+  EXPECT_TRUE(s->isPlaying());
+  rt().stage().addChild(s);
+  rt().tick(5);
+  EXPECT_EQ(s->currentFrame(), 4);
+}
+
+TEST_F(Timeline, TextFieldsStartWithTheirAuthoredText) {
+  auto doc = boot();
+  EXPECT_EQ(doc->child<rt::TextField>("txt").text, "hello");
+  EXPECT_EQ(doc->child("btn").description, "a button");
+  EXPECT_EQ(doc->child("btn").path(), "btn");
+  EXPECT_EQ(doc->child<rt::MovieClip>("box").child("inner").path(), "box.inner");
+}
+
+}  // namespace
