@@ -1,0 +1,84 @@
+#pragma once
+// Downloads and opening addresses: URLRequest, URLLoader and navigateToURL.
+//
+// URLLoader::load sends a plain GET over HTTP on a worker thread, with connect
+// and read time-outs and a limit on the body's size. The outcome is queued for
+// the main thread and delivered by the runtime's tick, never inside load: the
+// complete event (with `data` or `bytes` filled in) or the error event (the
+// connection refused or timed out, a status other than 2xx, a body over the
+// limit, an address that is not plain HTTP). An address that cannot be parsed
+// at all raises the runtime's error at once.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/events.hpp"
+
+namespace rt {
+
+using ByteArray = std::vector<uint8_t>;
+
+struct URLRequest {
+  URLRequest(std::string url = {}) : url(std::move(url)) {}
+  std::string url;
+};
+
+namespace URLLoaderDataFormat {
+inline constexpr const char* TEXT = "text";
+inline constexpr const char* BINARY = "binary";
+}  // namespace URLLoaderDataFormat
+
+/// Limits of every download started after they are set.
+struct HttpLimits {
+  std::chrono::milliseconds connectTimeout{10000};
+  std::chrono::milliseconds readTimeout{10000};
+  size_t maxBody = 4 * 1024 * 1024;
+};
+
+class URLLoader : public EventDispatcher {
+ public:
+  URLLoader() = default;
+  /// Abandons a download in flight: its outcome is never delivered.
+  ~URLLoader() override;
+
+  /// TEXT or BINARY.
+  std::string dataFormat = URLLoaderDataFormat::TEXT;
+  /// The body received, when the format is TEXT.
+  std::string data;
+  /// The body received, when the format is BINARY.
+  ByteArray bytes;
+
+  /// Starts a download, abandoning any earlier one of this loader.
+  void load(const URLRequest& request);
+  /// Abandons the download in flight, if any.
+  void close();
+
+  /// The limits in force (10 s connect, 10 s read, 4 MiB); tests shorten them.
+  static HttpLimits& limits();
+
+ private:
+  struct Job;
+  std::shared_ptr<Job> job_;
+};
+
+/// Hands the address to the runtime's URL opener.
+void navigateToURL(const URLRequest& request, const std::string& window = {});
+
+namespace detail {
+/// An address split for a request: scheme ("http"), host, port and the
+/// path with its query (fragment dropped; "/" when empty).
+struct ParsedUrl {
+  std::string scheme;
+  std::string host;
+  int port = 0;
+  std::string target;
+};
+/// Splits "scheme://host[:port][/path][?query][#fragment]". Raises the
+/// runtime's argument error for an address that has none of this shape.
+ParsedUrl parseUrl(const std::string& url);
+}  // namespace detail
+
+}  // namespace rt

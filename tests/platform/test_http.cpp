@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <thread>
+
+#include "fixture.hpp"
+#include "platform/http.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+/// A server on 127.0.0.1 at a free port, answering from its own thread.
+class LocalServer {
+ public:
+  LocalServer() {
+    svr.Get("/text", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard<std::mutex> lock(m_);
+      lastTarget = req.path + "?OsType=" + req.get_param_value("OsType") + "&code=" + req.get_param_value("code");
+      res.set_content("list#1#20#noad#noad", "text/plain");
+    });
+    svr.Get("/bin", [](const httplib::Request&, httplib::Response& res) {
+      std::string body;
+      for (int i = 0; i < 256; ++i) body += static_cast<char>(i);
+      res.set_content(body, "application/octet-stream");
+    });
+    svr.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+      std::unique_lock<std::mutex> lock(m_);
+      cv_.wait_for(lock, 10s, [this] { return released_; });
+      res.set_content("late", "text/plain");
+    });
+    svr.Get("/sized/(\\d+)", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(std::string(std::stoul(req.matches[1].str()), 'x'), "text/plain");
+    });
+    port = svr.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { svr.listen_after_bind(); });
+  }
+  ~LocalServer() {
+    release();
+    for (int i = 0; i < 1000 && !svr.is_running(); ++i) std::this_thread::sleep_for(1ms);
+    svr.stop();
+    thread_.join();
+  }
+  void release() {
+    std::lock_guard<std::mutex> lock(m_);
+    released_ = true;
+    cv_.notify_all();
+  }
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+  std::string target() {
+    std::lock_guard<std::mutex> lock(m_);
+    return lastTarget;
+  }
+
+  httplib::Server svr;
+  int port = 0;
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool released_ = false;
+  std::string lastTarget;
+  std::thread thread_;
+};
+
+/// A port on 127.0.0.1 where nothing listens: bound for a moment, never listened on.
+int closedPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  ::close(fd);
+  return ntohs(addr.sin_port);
+}
+
+/// What a loader heard.
+struct Heard {
+  std::vector<std::string> types;
+  std::string text;
+  bool offMainThread = false;
+};
+
+class Http : public demo::Fixture {
+ protected:
+  Http() : saved_(rt::URLLoader::limits()) { rt::URLLoader::limits().readTimeout = 300ms; }
+  ~Http() override { rt::URLLoader::limits() = saved_; }
+
+  void listen(rt::URLLoader& loader, Heard& heard) {
+    const auto main = std::this_thread::get_id();
+    for (const char* type : {rt::Event::COMPLETE, rt::Event::IO_ERROR}) {
+      loader.addEventListener(type, rt::Listener::custom(&heard, 0, [&heard, main](rt::Event& e) {
+                                heard.types.push_back(e.type);
+                                heard.text = e.text;
+                                heard.offMainThread |= std::this_thread::get_id() != main;
+                              }));
+    }
+  }
+  /// Ticks until nothing is in flight or queued (bounded, for a hung request).
+  void settle() {
+    for (int i = 0; i < 5000 && rt().hasPendingWork(); ++i) {
+      rt().tick();
+      std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_FALSE(rt().hasPendingWork());
+  }
+  /// Loads and checks that nothing is delivered inside load itself.
+  Heard fetch(const std::string& url, const char* format = rt::URLLoaderDataFormat::TEXT,
+              rt::URLLoader* keep = nullptr) {
+    rt::URLLoader local;
+    rt::URLLoader& loader = keep ? *keep : local;
+    loader.dataFormat = format;
+    Heard heard;
+    listen(loader, heard);
+    loader.load(rt::URLRequest(url));
+    EXPECT_TRUE(heard.types.empty()) << "delivered inside load";
+    settle();
+    EXPECT_FALSE(heard.offMainThread);
+    return heard;
+  }
+
+  LocalServer server_;
+
+ private:
+  rt::HttpLimits saved_;
+};
+
+TEST_F(Http, TextDownloadCompletesWithItsBodyThroughATick) {
+  rt::URLLoader loader;
+  Heard heard;
+  listen(loader, heard);
+  loader.load(rt::URLRequest(server_.url("/text?OsType=IOS&code=123")));
+  std::this_thread::sleep_for(200ms);  // the worker is done by now; still nothing without a tick
+  EXPECT_TRUE(heard.types.empty());
+  settle();
+  EXPECT_EQ(heard.types, std::vector<std::string>{rt::Event::COMPLETE});
+  EXPECT_FALSE(heard.offMainThread);
+  EXPECT_EQ(loader.data, "list#1#20#noad#noad");
+  EXPECT_EQ(server_.target(), "/text?OsType=IOS&code=123");
+}
+
+TEST_F(Http, BinaryDownloadKeepsEveryByte) {
+  rt::URLLoader loader;
+  Heard heard = fetch(server_.url("/bin"), rt::URLLoaderDataFormat::BINARY, &loader);
+  ASSERT_EQ(heard.types, std::vector<std::string>{rt::Event::COMPLETE});
+  ASSERT_EQ(loader.bytes.size(), 256u);
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(loader.bytes[i], i);
+  EXPECT_TRUE(loader.data.empty());
+}
+
+TEST_F(Http, BodyUpToTheLimitCompletes) {
+  rt::URLLoader loader;
+  const size_t limit = rt::URLLoader::limits().maxBody;
+  EXPECT_EQ(limit, 4u * 1024 * 1024);
+  Heard heard = fetch(server_.url("/sized/" + std::to_string(limit)), rt::URLLoaderDataFormat::TEXT, &loader);
+  EXPECT_EQ(heard.types, std::vector<std::string>{rt::Event::COMPLETE});
+  EXPECT_EQ(loader.data.size(), limit);
+}
+
+struct FailCase {
+  const char* name;
+  std::string (*url)(const LocalServer&);
+  const char* reason;  // part of the error text
+};
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
+
+class HttpFailure : public Http, public ::testing::WithParamInterface<FailCase> {};
+
+TEST_P(HttpFailure, RaisesTheErrorEventThroughATick) {
+  const FailCase& c = GetParam();
+  rt::URLLoader loader;
+  const std::string url = c.url(server_);
+  Heard heard = fetch(url, rt::URLLoaderDataFormat::TEXT, &loader);
+  server_.release();
+  EXPECT_EQ(heard.types, std::vector<std::string>{rt::Event::IO_ERROR});
+  EXPECT_EQ(heard.text.rfind("Error #2032: Stream Error. URL: " + url, 0), 0u) << heard.text;
+  EXPECT_NE(heard.text.find(c.reason), std::string::npos) << heard.text;
+  EXPECT_TRUE(loader.data.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HttpFailure,
+    ::testing::Values(
+        FailCase{"refused", [](const LocalServer&) { return "http://127.0.0.1:" + std::to_string(closedPort()) + "/x"; },
+                 "connection failed"},
+        FailCase{"timeout", [](const LocalServer& s) { return s.url("/slow"); }, "timed out"},
+        FailCase{"notFound", [](const LocalServer& s) { return s.url("/missing"); }, "status 404"},
+        FailCase{"tooLarge",
+                 [](const LocalServer& s) { return s.url("/sized/" + std::to_string(4 * 1024 * 1024 + 1)); },
+                 "body larger than 4194304 bytes"},
+        FailCase{"notHttp", [](const LocalServer&) { return std::string("ftp://127.0.0.1/x"); }, "unsupported"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Http, UnparseableAddressRaisesAtOnce) {
+  for (const char* url : {"", "gamead/adnew0120.asp", "http://", "http://127.0.0.1:99999/", "http://a b/",
+                          "://host/", "http://user@host/", "http://host:8x/"}) {
+    rt::URLLoader loader;
+    EXPECT_THROW(loader.load(rt::URLRequest(url)), rt::ArgumentError) << url;
+    EXPECT_FALSE(rt().hasPendingWork()) << url;
+  }
+}
+
+TEST_F(Http, AddressesSplitIntoHostPortAndTarget) {
+  struct Case {
+    const char* url;
+    const char* host;
+    int port;
+    const char* target;
+  } cases[] = {
+      {"http://Example.com", "Example.com", 80, "/"},
+      {"HTTP://127.0.0.1:8080/gamead/adnew0120.asp?OsType=IOS&code=1#top", "127.0.0.1", 8080,
+       "/gamead/adnew0120.asp?OsType=IOS&code=1"},
+      {"http://[::1]:81?x=1", "::1", 81, "/?x=1"},
+      {"file:///tmp/a%20b.png", "", 0, "/tmp/a%20b.png"},
+  };
+  for (const Case& c : cases) {
+    auto u = rt::detail::parseUrl(c.url);
+    EXPECT_EQ(u.host, c.host) << c.url;
+    EXPECT_EQ(u.port, c.port) << c.url;
+    EXPECT_EQ(u.target, c.target) << c.url;
+  }
+}
+
+TEST_F(Http, AbandonedDownloadIsNeverDeliveredAndLeavesNothingPending) {
+  Heard heard;
+  {
+    rt::URLLoader loader;
+    listen(loader, heard);
+    loader.load(rt::URLRequest(server_.url("/slow")));
+    EXPECT_TRUE(rt().hasPendingWork());
+  }
+  EXPECT_FALSE(rt().hasPendingWork());
+  server_.release();
+  // A reload replaces the download in flight: only the second is heard.
+  rt::URLLoader loader;
+  listen(loader, heard);
+  loader.load(rt::URLRequest(server_.url("/slow")));
+  loader.load(rt::URLRequest(server_.url("/text")));
+  settle();
+  EXPECT_EQ(heard.types, std::vector<std::string>{rt::Event::COMPLETE});
+  EXPECT_EQ(loader.data, "list#1#20#noad#noad");
+}
+
+TEST_F(Http, NavigateToUrlIsRecordedInOrder) {
+  rt::navigateToURL(rt::URLRequest("itms-apps://itunes.apple.com/app/id123"), "_blank");
+  rt::navigateToURL(rt::URLRequest("market://details?id=com.x"), "_blank");
+  auto opened = rt().takeOpenedUrls();
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[0].url, "itms-apps://itunes.apple.com/app/id123");
+  EXPECT_EQ(opened[0].window, "_blank");
+  EXPECT_EQ(opened[1].url, "market://details?id=com.x");
+}
+
+}  // namespace
