@@ -173,6 +173,18 @@ DisplayObject* DisplayObjectContainer::find(std::string_view dotted) const {
 
 // --- clips ----------------------------------------------------------------
 
+void applyPlacement(DisplayObject& obj, const InstanceDef& d) {
+  obj.name = d.name;
+  obj.def = &d;
+  obj.x = d.x;
+  obj.y = d.y;
+  obj.width = d.width;
+  obj.height = d.height;
+  obj.visible = d.visible;
+  obj.description = d.text;
+  if (auto* io = dynamic_cast<InteractiveObject*>(&obj)) io->mouseEnabled = d.mouseEnabled;
+}
+
 namespace {
 const SymbolDef& emptySymbol() {
   static const SymbolDef s = [] {
@@ -186,16 +198,19 @@ const SymbolDef& emptySymbol() {
 
 MovieClip::MovieClip(std::string_view cls) {
   auto& p = detail::pending();
-  if (p.symbol) {
+  const bool placed = p.symbol || p.def;
+  if (placed) {
     symbol_ = p.symbol;
     if (p.document && Runtime::hasCurrent()) parent_ = &Runtime::current().stage();
+    // The authored placement applies before the class's own constructor
+    // body runs, so a class may change what the movie placed.
+    if (p.def) applyPlacement(*this, *p.def);
     p = detail::Pending{};
-  } else if (!cls.empty() && Runtime::hasCurrent()) {
-    symbol_ = Runtime::current().movie().symbolForClass(cls);
   }
+  if (!symbol_ && !cls.empty() && Runtime::hasCurrent()) symbol_ = Runtime::current().movie().symbolForClass(cls);
   if (!symbol_) symbol_ = &emptySymbol();
   if (!cls.empty()) className = std::string(cls);
-  else className = symbol_->className;
+  else if (className.empty()) className = symbol_->className;
   playing_ = symbol_->plays;
   placed_.resize(symbol_->instances.size());
   place(0, 1);

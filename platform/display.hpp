@@ -224,6 +224,9 @@ inline constexpr const char* HIGH = "high";
 /// the mouse through to their children.
 bool touchable(const DisplayObject& o);
 
+/// Gives an object its authored name, place, size, visibility and text.
+void applyPlacement(DisplayObject& obj, const InstanceDef& d);
+
 /// Calls f on every object below (and including) root, depth first.
 void forEachObject(DisplayObject& root, const std::function<void(DisplayObject&)>& f);
 

@@ -52,7 +52,11 @@ Runtime::~Runtime() {
   root_.reset();
   stage_.reset();
   stores_.clear();
+  // A timer may own a sound channel whose destructor clears its timer: let
+  // them go only after the list is empty.
+  auto timers = std::move(timers_);
   timers_.clear();
+  timers.clear();
   enterFrame_.clear();
   if (g_current == this) g_current = nullptr;
 }
@@ -73,8 +77,7 @@ std::shared_ptr<DisplayObject> Runtime::createInstance(const InstanceDef& d) {
   if (cls.empty() && d.symbol) cls = d.symbol->className;
   auto& p = detail::pending();
   if (d.kind == Kind::Clip || d.kind == Kind::Sprite) {
-    p = detail::Pending{d.symbol ? d.symbol : nullptr, &d, false};
-    if (!d.symbol) p.symbol = nullptr;
+    p = detail::Pending{d.symbol, &d, false};
   }
   auto it = cls.empty() ? classes_.end() : classes_.find(cls);
   if (it != classes_.end()) {
@@ -82,12 +85,7 @@ std::shared_ptr<DisplayObject> Runtime::createInstance(const InstanceDef& d) {
   } else {
     switch (d.kind) {
       case Kind::Button: obj = std::make_shared<SimpleButton>(); break;
-      case Kind::Text: {
-        auto t = std::make_shared<TextField>();
-        t->text = d.value;
-        obj = t;
-        break;
-      }
+      case Kind::Text: obj = std::make_shared<TextField>(); break;
       case Kind::Shape:
       case Kind::Bitmap: obj = std::make_shared<Shape>(); break;
       case Kind::Sprite:
@@ -96,16 +94,11 @@ std::shared_ptr<DisplayObject> Runtime::createInstance(const InstanceDef& d) {
     }
   }
   p = detail::Pending{};
-  obj->name = d.name;
-  obj->def = &d;
-  obj->x = d.x;
-  obj->y = d.y;
-  obj->width = d.width;
-  obj->height = d.height;
-  obj->visible = d.visible;
-  obj->description = d.text;
+  if (obj->def != &d) {
+    applyPlacement(*obj, d);
+    if (auto* t = dynamic_cast<TextField*>(obj.get()); t && t->text.empty()) t->text = d.value;
+  }
   if (obj->className.empty()) obj->className = cls;
-  if (auto* io = dynamic_cast<InteractiveObject*>(obj.get())) io->mouseEnabled = d.mouseEnabled;
   if (auto* clip = dynamic_cast<MovieClip*>(obj.get())) clip->runPendingScript();
   return obj;
 }
@@ -157,7 +150,23 @@ void Runtime::tick() {
 }
 
 void Runtime::advanceTime(double ms) {
-  if (config_.manualClock) manualNow_ += ms;
+  if (!config_.manualClock) {
+    runDueTimers();
+    drainQueue();
+    return;
+  }
+  // Step from timer to timer, so that a timer started by another one is due
+  // from the moment that one ran.
+  const double target = manualNow_ + std::max(0.0, ms);
+  while (true) {
+    auto it = std::min_element(timers_.begin(), timers_.end(), [](const Timer& a, const Timer& b) {
+      return a.due < b.due || (a.due == b.due && a.id < b.id);
+    });
+    if (it == timers_.end() || it->due > target) break;
+    manualNow_ = std::max(manualNow_, it->due);
+    runDueTimers();
+  }
+  manualNow_ = target;
   runDueTimers();
   drainQueue();
 }
@@ -186,8 +195,10 @@ int Runtime::setTimeout(std::function<void()> fn, double delayMs) {
 }
 
 void Runtime::clearTimeout(int id) {
-  timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [id](const Timer& t) { return t.id == id; }),
-                timers_.end());
+  auto it = std::find_if(timers_.begin(), timers_.end(), [id](const Timer& t) { return t.id == id; });
+  if (it == timers_.end()) return;
+  auto fn = std::move(it->fn);  // dies after the erase: it may clear timers itself
+  timers_.erase(it);
 }
 
 void Runtime::post(std::function<void()> fn) {

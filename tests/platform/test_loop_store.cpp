@@ -141,3 +141,21 @@ TEST_F(Stores, NamesCannotLeaveTheDataFolder) {
 }
 
 }  // namespace
+
+namespace {
+TEST(RuntimeLife, ARuntimeEndsWhileSoundsStillPlay) {
+  rt::RuntimeConfig c;
+  c.movie = demo::demoMovie();
+  c.dataDir = demo::freshDir();
+  {
+    rt::Runtime r(c);
+    rt::Sound music("TitleMusic");
+    auto ch = music.play(0, 1000);
+    auto other = rt::Sound("beep").play();
+    other.reset();  // only the runtime's timer holds it now
+    EXPECT_EQ(r.pendingTimers(), 2u);
+  }
+  EXPECT_FALSE(rt::Runtime::hasCurrent());
+  std::filesystem::remove_all(c.dataDir);
+}
+}  // namespace

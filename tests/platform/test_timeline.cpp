@@ -8,8 +8,11 @@ class Timeline : public demo::Fixture {};
 
 TEST_F(Timeline, KeepsWhatSpansBothFramesAndRecreatesWhatEnters) {
   auto doc = boot();
-  auto keep = doc->getChildByName("keep");
-  auto twice = doc->getChildByName("twice");
+  // Hold the objects, so that a new one cannot take a freed one's address.
+  auto keepHeld = doc->getChildByName("keep")->shared_from_this();
+  auto twiceHeld = doc->getChildByName("twice")->shared_from_this();
+  auto* keep = keepHeld.get();
+  auto* twice = twiceHeld.get();
   auto& keepClip = static_cast<rt::MovieClip&>(*keep);
   keepClip.gotoAndStop(3);
   keep->visible = false;
@@ -114,4 +117,22 @@ TEST_F(Timeline, TextFieldsStartWithTheirAuthoredText) {
   EXPECT_EQ(doc->child<rt::MovieClip>("box").child("inner").path(), "box.inner");
 }
 
+}  // namespace
+
+namespace {
+// A library class may change what the movie placed: its constructor runs
+// after the placement is applied.
+class Shy : public rt::MovieClip {
+ public:
+  Shy() { visible = false; }
+};
+
+TEST_F(Timeline, AClassConstructorSeesItsPlacementAndMayChangeIt) {
+  rt().registerClass("Spinner", [] { return std::make_shared<Shy>(); });
+  auto doc = boot();
+  auto& spin = doc->child("spin");
+  EXPECT_EQ(spin.name, "spin");
+  EXPECT_FALSE(spin.visible);
+  EXPECT_EQ(static_cast<rt::MovieClip&>(spin).totalFrames(), 6);
+}
 }  // namespace

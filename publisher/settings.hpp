@@ -1,0 +1,40 @@
+#pragma once
+// Values of the publisher services that belong to this game's deployment:
+// its store identifier, its ad units, and the store and web addresses that the
+// system buttons open. The player maps its command-line options onto
+// `settings()` before the game starts; they take effect at `resetStatics()`
+// (gameconfig.hpp), which gives every publisher static its start value.
+#include <string>
+
+namespace publisher {
+
+struct Settings {
+  /// The game's numeric App Store identifier.
+  std::string appcodestr = "1000000000";
+  /// The banner ad unit; the first-choice full-screen unit starts equal to it.
+  std::string Ad_ID = "ca-app-pub-0000000000000000/1000000001";
+  /// The alternate full-screen ad unit.
+  std::string IMov_ID = "ca-app-pub-0000000000000000/1000000002";
+  /// Host of the Android store's pages.
+  std::string androidStoreHost = "play.google.com";
+  /// The publisher's developer name on the Android store.
+  std::string developerName = "Quenmark";
+  /// The publisher's web site.
+  std::string urlMore = "http://www.quenmark.com/";
+  /// Address of the publisher's more-games server (none by default).
+  std::string publisherServer;
+
+  /// The Android store's developer page of the publisher.
+  std::string developerPage() const {
+    return "https://" + androidStoreHost + "/store/apps/developer?id=" + developerName;
+  }
+  /// The Android store's details page of one of the publisher's games, less its application code.
+  std::string detailsPagePrefix() const {
+    return "https://" + androidStoreHost + "/store/apps/details?id=air.com.quenmark.tarlow.";
+  }
+};
+
+/// The settings in effect (defaults until the player changes them).
+Settings& settings();
+
+}  // namespace publisher
