@@ -1,0 +1,292 @@
+#include "app/command.hpp"
+
+#include <charconv>
+#include <cmath>
+
+namespace app {
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+/// The line without its comment: '#' at the start or after a blank starts
+/// one, so texts such as "a|b#1#20" stay whole.
+std::string_view stripComment(std::string_view s) {
+  for (size_t i = 0; i < s.size(); ++i)
+    if (s[i] == '#' && (i == 0 || isBlank(s[i - 1]))) return s.substr(0, i);
+  return s;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+/// Reads blank-separated words; the rest of the line can be taken whole.
+class Words {
+ public:
+  explicit Words(std::string_view s) : s_(s) {}
+  std::optional<std::string_view> next() {
+    skip();
+    if (pos_ >= s_.size()) return std::nullopt;
+    size_t start = pos_;
+    while (pos_ < s_.size() && !isBlank(s_[pos_])) ++pos_;
+    return s_.substr(start, pos_ - start);
+  }
+  std::string_view rest() {
+    skip();
+    auto r = trim(s_.substr(pos_));
+    pos_ = s_.size();
+    return r;
+  }
+  bool done() {
+    skip();
+    return pos_ >= s_.size();
+  }
+
+ private:
+  void skip() {
+    while (pos_ < s_.size() && isBlank(s_[pos_])) ++pos_;
+  }
+  std::string_view s_;
+  size_t pos_ = 0;
+};
+
+std::optional<long long> toInteger(std::string_view s) {
+  long long v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<double> toReal(std::string_view s) {
+  double v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+/// An instance name, or names joined by dots.
+bool isPath(std::string_view s) {
+  if (s.empty() || s.front() == '.' || s.back() == '.') return false;
+  char prev = 0;
+  for (char c : s) {
+    bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' || c == '.';
+    if (!ok || (c == '.' && prev == '.')) return false;
+    prev = c;
+  }
+  return true;
+}
+
+bool isDigits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+struct Fail {
+  std::string message;
+};
+
+int positive(std::string_view w, const char* what, long long max = 1000000) {
+  auto v = toInteger(w);
+  if (!v || *v < 1 || *v > max)
+    throw Fail{std::string(what) + " must be a whole number from 1 to " + std::to_string(max) + ", not \"" +
+               std::string(w) + "\""};
+  return static_cast<int>(*v);
+}
+
+std::string_view need(Words& w, const char* what) {
+  auto t = w.next();
+  if (!t) throw Fail{std::string("missing ") + what};
+  return *t;
+}
+
+void end(Words& w, const std::string& cmd) {
+  if (auto t = w.next()) throw Fail{cmd + ": unexpected \"" + std::string(*t) + "\""};
+}
+
+std::string_view needPath(Words& w, const char* what) {
+  auto t = need(w, what);
+  if (!isPath(t)) throw Fail{"\"" + std::string(t) + "\" is no instance name"};
+  return t;
+}
+
+std::string needRest(Words& w, const char* what) {
+  auto r = w.rest();
+  if (r.empty()) throw Fail{std::string("missing ") + what};
+  return std::string(r);
+}
+
+Expect parseExpect(Words& w) {
+  Expect e;
+  auto what = need(w, "what to expect (label, frame, slot, selected, visible, hidden, store, heard, trace, opened)");
+  if (what == "label") {
+    e.what = Expect::What::Label;
+    e.text = need(w, "the label");
+    end(w, "expect label");
+  } else if (what == "frame") {
+    e.what = Expect::What::Frame;
+    e.number = positive(need(w, "the frame number"), "the frame");
+    end(w, "expect frame");
+  } else if (what == "slot") {
+    e.what = Expect::What::Slot;
+    e.number = positive(need(w, "the slot number"), "the slot", 99);
+    e.frame = positive(need(w, "the slot's frame"), "the slot's frame");
+    end(w, "expect slot");
+  } else if (what == "selected") {
+    e.what = Expect::What::Selected;
+    auto s = need(w, "the selected slot or none");
+    e.number = s == "none" ? 0 : positive(s, "the selected slot", 99);
+    end(w, "expect selected");
+  } else if (what == "visible" || what == "hidden") {
+    e.what = what == "visible" ? Expect::What::Visible : Expect::What::Hidden;
+    e.text = needPath(w, "the instance name");
+    end(w, "expect " + std::string(what));
+  } else if (what == "store") {
+    e.what = Expect::What::Store;
+    e.text = need(w, "the store name");
+    e.key = need(w, "the key");
+    e.value = needRest(w, "the value");
+  } else if (what == "heard") {
+    e.what = Expect::What::Heard;
+    e.text = need(w, "the sound class");
+    end(w, "expect heard");
+  } else if (what == "trace") {
+    e.what = Expect::What::Trace;
+    e.text = needRest(w, "the trace text");
+  } else if (what == "opened") {
+    e.what = Expect::What::Opened;
+    e.text = needRest(w, "the address text");
+  } else {
+    throw Fail{"unknown expectation \"" + std::string(what) + "\""};
+  }
+  return e;
+}
+
+Command parseCommand(std::string_view line) {
+  Words w(line);
+  Command c;
+  c.text = std::string(line);
+  auto word = *w.next();
+  auto simple = [&](Command::Kind k) {
+    c.kind = k;
+    end(w, std::string(word));
+    return c;
+  };
+  if (isDigits(word)) {
+    c.kind = Command::Kind::Touch;
+    c.number = positive(word, "the screen number");
+    end(w, std::string(word));
+    return c;
+  }
+  if (word == "touch") {
+    c.kind = Command::Kind::Touch;
+    auto t = need(w, "what to touch (an instance name or a number from the screen)");
+    if (isDigits(t))
+      c.number = positive(t, "the screen number");
+    else if (isPath(t))
+      c.target = t;
+    else
+      throw Fail{"\"" + std::string(t) + "\" is no instance name"};
+    end(w, "touch");
+    return c;
+  }
+  if (word == "wait") {
+    c.kind = Command::Kind::Wait;
+    if (auto n = w.next()) {
+      auto v = toInteger(*n);
+      if (!v || *v < 0 || *v > 1000000)
+        throw Fail{"the number of frames must be a whole number from 0 to 1000000, not \"" + std::string(*n) + "\""};
+      c.frames = static_cast<int>(*v);
+    }
+    end(w, "wait");
+    return c;
+  }
+  if (word == "down" || word == "move") {
+    c.kind = word == "down" ? Command::Kind::Down : Command::Kind::Move;
+    for (double* d : {&c.x, &c.y}) {
+      auto t = need(w, "the stage coordinates X Y");
+      auto v = toReal(t);
+      if (!v) throw Fail{"\"" + std::string(t) + "\" is no coordinate"};
+      *d = *v;
+    }
+    end(w, std::string(word));
+    return c;
+  }
+  if (word == "up") return simple(Command::Kind::Up);
+  if (word == "out") return simple(Command::Kind::Out);
+  if (word == "over") return simple(Command::Kind::Over);
+  if (word == "deactivate") return simple(Command::Kind::Deactivate);
+  if (word == "activate") return simple(Command::Kind::Activate);
+  if (word == "look") return simple(Command::Kind::Look);
+  if (word == "help") return simple(Command::Kind::Help);
+  if (word == "quit") return simple(Command::Kind::Quit);
+  if (word == "expect") {
+    c.kind = Command::Kind::Expect;
+    c.expect = parseExpect(w);
+    return c;
+  }
+  throw Fail{"unknown command \"" + std::string(word) + "\" (try help)"};
+}
+
+}  // namespace
+
+bool Command::acts() const {
+  switch (kind) {
+    case Kind::Look:
+    case Kind::Help:
+    case Kind::Quit:
+    case Kind::Expect:
+      return false;
+    default:
+      return true;
+  }
+}
+
+std::variant<std::monostate, Command, ParseError> parseLine(std::string_view line) {
+  auto body = trim(stripComment(line));
+  if (body.empty()) return std::monostate{};
+  try {
+    return parseCommand(body);
+  } catch (const Fail& f) {
+    return ParseError{f.message};
+  }
+}
+
+std::variant<Script, ParseError> parseScript(const std::string& file, std::string_view text) {
+  Script s;
+  s.file = file;
+  int n = 0;
+  while (!text.empty()) {
+    ++n;
+    size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+    auto r = parseLine(line);
+    if (auto* e = std::get_if<ParseError>(&r)) return ParseError{file + ":" + std::to_string(n) + ": " + e->message};
+    if (auto* c = std::get_if<Command>(&r)) s.lines.push_back(ScriptLine{n, std::move(*c)});
+  }
+  return s;
+}
+
+const char* commandHelp() {
+  return R"(Commands (one per line, # starts a comment):
+  touch NAME | touch PARENT.CHILD | touch N | N   touch an instance by name or by its number on the screen
+  wait [N]                  let N frames pass (1 by default)
+  down X Y | move X Y       press or move the pointer at stage coordinates
+  up | out | over           release the pointer; the pointer leaves or comes back over the stage
+  deactivate | activate     the app leaves or comes back to the foreground
+  look                      show the screen again
+  help                      this text
+  quit                      leave (progress is kept)
+Checks (mostly for scripts):
+  expect label L            expect frame N            expect slot S F       expect selected S|none
+  expect visible NAME       expect hidden NAME        expect store STORE KEY VALUE
+  expect heard SOUND        expect trace TEXT         expect opened TEXT
+)";
+}
+
+}  // namespace app

@@ -1,0 +1,25 @@
+#include "app/levels.hpp"
+
+#include "assets/sounds.hpp"
+#include "levels/level01/level01.hpp"
+#include "levels/level02/level02.hpp"
+#include "platform/runtime.hpp"
+#include "publisher/classes.hpp"
+#include "shell/clips.hpp"
+
+namespace app {
+
+std::vector<std::unique_ptr<shell::Level>> makeLevels() {
+  std::vector<std::unique_ptr<shell::Level>> levels;
+  levels.push_back(std::make_unique<::levels::Level01>());
+  levels.push_back(std::make_unique<::levels::Level02>());
+  return levels;
+}
+
+void registerLibrary(rt::Runtime& runtime) {
+  assets::registerSounds(runtime);
+  publisher::registerClasses(runtime);
+  shell::registerClasses(runtime);
+}
+
+}  // namespace app

@@ -1,0 +1,179 @@
+#include "app/options.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "app/command.hpp"
+
+namespace app {
+namespace {
+
+struct Fail {
+  std::string message;
+};
+
+std::string joinedProfiles() {
+  std::string s;
+  for (const auto& n : rt::deviceProfileNames()) s += (s.empty() ? "" : ", ") + n;
+  return s;
+}
+
+template <class T>
+std::optional<T> number(std::string_view s) {
+  T v{};
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+rt::AdSettings parseAds(const std::string& v, rt::AdSettings ads) {
+  if (v == "fill") {
+    ads.mode = rt::AdSettings::Fill;
+    return ads;
+  }
+  if (v == "never") {
+    ads.mode = rt::AdSettings::Never;
+    return ads;
+  }
+  auto colon = v.find(':');
+  auto rate = number<double>(std::string_view(v).substr(0, colon));
+  if (!rate || !std::isfinite(*rate) || *rate < 0 || *rate > 1)
+    throw Fail{"--ads: expected fill, never or a fill rate from 0 to 1 with an optional :SEED, not \"" + v + "\""};
+  ads.mode = rt::AdSettings::Rate;
+  ads.rate = *rate;
+  if (colon != std::string::npos) {
+    auto seed = number<uint64_t>(std::string_view(v).substr(colon + 1));
+    if (!seed) throw Fail{"--ads: the seed after ':' must be a whole number, not \"" + v.substr(colon + 1) + "\""};
+    ads.seed = *seed;
+  }
+  return ads;
+}
+
+std::pair<int, int> parseResolution(const std::string& v) {
+  auto x = v.find_first_of("xX");
+  std::optional<int> w, h;
+  if (x != std::string::npos) {
+    w = number<int>(std::string_view(v).substr(0, x));
+    h = number<int>(std::string_view(v).substr(x + 1));
+  }
+  if (!w || !h || *w <= 0 || *h <= 0 || *w > 100000 || *h > 100000)
+    throw Fail{"--resolution: expected WIDTHxHEIGHT in pixels, such as 750x1334, not \"" + v + "\""};
+  return {*w, *h};
+}
+
+}  // namespace
+
+std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& args) {
+  Options o;
+  std::optional<std::string> language, os, arch;
+  std::optional<std::pair<int, int>> resolution;
+  try {
+    for (size_t i = 0; i < args.size(); ++i) {
+      std::string arg = args[i];
+      std::optional<std::string> inlineValue;
+      if (arg.rfind("--", 0) == 0) {
+        if (auto eq = arg.find('='); eq != std::string::npos) {
+          inlineValue = arg.substr(eq + 1);
+          arg.resize(eq);
+        }
+      }
+      auto value = [&]() -> std::string {
+        if (inlineValue) {
+          if (inlineValue->empty()) throw Fail{arg + " needs a value"};
+          return *inlineValue;
+        }
+        if (i + 1 >= args.size() || args[i + 1].empty()) throw Fail{arg + " needs a value"};
+        return args[++i];
+      };
+      auto flag = [&](bool& b) {
+        if (inlineValue) throw Fail{arg + " takes no value"};
+        b = true;
+      };
+      if (arg == "--help" || arg == "-h")
+        flag(o.help);
+      else if (arg == "--version")
+        flag(o.version);
+      else if (arg == "--trace")
+        flag(o.trace);
+      else if (arg == "--verbose")
+        flag(o.verbose);
+      else if (arg == "--open-urls")
+        flag(o.openUrls);
+      else if (arg == "--data-dir")
+        o.dataDir = value();
+      else if (arg == "--script")
+        o.script = value();
+      else if (arg == "--movie")
+        o.movieDir = value();
+      else if (arg == "--device")
+        o.deviceProfile = value();
+      else if (arg == "--language")
+        language = value();
+      else if (arg == "--os")
+        os = value();
+      else if (arg == "--arch")
+        arch = value();
+      else if (arg == "--resolution")
+        resolution = parseResolution(value());
+      else if (arg == "--ads")
+        o.ads = parseAds(value(), o.ads);
+      else if (arg == "--publisher-server")
+        o.publisherServer = value();
+      else if (arg.rfind("-", 0) == 0)
+        throw Fail{"unknown option " + arg + " (try --help)"};
+      else
+        throw Fail{"unexpected argument \"" + arg + "\" (try --help)"};
+    }
+    auto profile = rt::deviceProfile(o.deviceProfile);
+    if (!profile) throw Fail{"--device: unknown profile \"" + o.deviceProfile + "\"; known: " + joinedProfiles()};
+    o.device = *profile;
+    if (language) o.device.language = *language;
+    if (os) o.device.os = *os;
+    if (arch) o.device.cpuArchitecture = *arch;
+    if (resolution) {
+      o.device.screenResolutionX = resolution->first;
+      o.device.screenResolutionY = resolution->second;
+    }
+  } catch (const Fail& f) {
+    return OptionError{f.message};
+  }
+  return o;
+}
+
+std::optional<std::filesystem::path> defaultDataDir() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg && std::filesystem::path(xdg).is_absolute()) return std::filesystem::path(xdg) / "escape";
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::filesystem::path(home) / ".local" / "share" / "escape";
+  return std::nullopt;
+}
+
+std::string usage() {
+  return std::string(R"(Usage: escape [OPTIONS]
+Plays the room-escape game in the terminal, or runs a script of player commands.
+
+  --data-dir DIR          where progress, hint credits and the icon cache are kept
+                          (default $XDG_DATA_HOME/escape or ~/.local/share/escape)
+  --device PROFILE        device profile (default phone-en): )") +
+         joinedProfiles() + R"(
+  --language LANG         override the device language (en, zh-CN, zh-TW, ...)
+  --os TEXT               override the operating-system string
+  --resolution WxH        override the screen resolution in pixels
+  --arch ARCH             override the processor architecture (ARM, x86, ...)
+  --ads fill|never|RATE[:SEED]
+                          the simulated ad network: always fills, never fills, or fills
+                          with chance RATE (0 to 1), drawn from SEED
+  --publisher-server URL  the publisher's more-games server (none by default)
+  --open-urls             also open store and web pages in the desktop's browser
+  --movie DIR             play another copy of the movie description (*.json files)
+  --trace                 show the game's trace output
+  --script FILE           run FILE's commands on a manual clock and exit:
+                          0 all lines passed, 1 a line failed, 2 bad options or script
+  --verbose               with --script, print each command as it runs
+  --help, --version
+
+)" + commandHelp();
+}
+
+}  // namespace app

@@ -1,0 +1,341 @@
+#include "app/player.hpp"
+
+#include <chrono>
+#include <functional>
+#include <ostream>
+#include <thread>
+
+#include "platform/admob.hpp"
+#include "platform/movie.hpp"
+
+namespace app {
+namespace {
+
+std::string quoteList(const std::vector<std::string>& items, size_t max = 6) {
+  std::string s;
+  for (size_t i = 0; i < items.size() && i < max; ++i) s += (i ? ", " : "") + ("\"" + items[i] + "\"");
+  if (items.size() > max) s += ", … (" + std::to_string(items.size()) + " in all)";
+  return s;
+}
+
+std::string position(const rt::DisplayObject& o) {
+  auto num = [](double d) { return rt::numberToString(d); };
+  return "at " + num(o.stageX()) + "," + num(o.stageY());
+}
+
+/// Why a shown-or-not check sees an object as not shown; empty when shown.
+std::string notShown(const rt::DisplayObject& o, const rt::Stage& stage) {
+  if (!o.stage()) return "it is not on the stage";
+  for (const rt::DisplayObject* p = &o; p; p = p->parent())
+    if (!p->visible) return p == &o ? "it is hidden" : "its parent " + displayPath(*p) + " is hidden";
+  if (!onScreen(o, stage)) return "it is off the screen (" + position(o) + ")";
+  return {};
+}
+
+void collectNames(const rt::SymbolDef& s, std::set<std::string>& names, std::set<const rt::SymbolDef*>& seen) {
+  if (!seen.insert(&s).second) return;
+  for (const auto& d : s.instances) {
+    names.insert(d.name);
+    if (d.symbol) collectNames(*d.symbol, names, seen);
+  }
+}
+
+std::string lastSegment(const std::string& path) {
+  auto dot = path.rfind('.');
+  return dot == std::string::npos ? path : path.substr(dot + 1);
+}
+
+}  // namespace
+
+Player::Player(rt::Runtime& runtime) : runtime_(runtime) {}
+
+std::vector<std::string> Player::collect() {
+  if (auto* audio = runtime_.recordingAudio())
+    for (auto& e : audio->take())
+      if (e.kind == rt::SoundEvent::Play) since_.sounds.push_back(std::move(e));
+  for (auto& u : runtime_.takeOpenedUrls()) since_.opened.push_back(std::move(u));
+  auto lines = runtime_.takeTrace();
+  since_.trace.insert(since_.trace.end(), lines.begin(), lines.end());
+  // A long wait keeps only the most recent of each.
+  auto cap = [](auto& v) {
+    if (v.size() > kSinceLimit) v.erase(v.begin(), v.end() - static_cast<std::ptrdiff_t>(kSinceLimit));
+  };
+  cap(since_.sounds);
+  cap(since_.opened);
+  cap(since_.trace);
+  return lines;
+}
+
+void Player::beginCommand() {
+  collect();
+  since_.clear();
+}
+
+std::string Player::where() {
+  auto* root = runtime_.root();
+  if (!root) return "before the game started";
+  std::string s = "on frame " + std::to_string(root->currentFrame());
+  auto label = root->currentLabel();
+  if (!label.empty()) s += " (" + label + ")";
+  return s;
+}
+
+rt::DisplayObject* Player::find(const std::string& path, std::string* why) {
+  auto* root = runtime_.root();
+  if (!root) {
+    if (why) *why = "the game has not started";
+    return nullptr;
+  }
+  if (auto* o = root->find(path)) return o;
+  if (path.find('.') == std::string::npos) {
+    std::vector<rt::DisplayObject*> found;
+    rt::forEachObject(runtime_.stage(), [&](rt::DisplayObject& o) {
+      if (o.name == path && &o != root) found.push_back(&o);
+    });
+    if (found.size() == 1) return found.front();
+    if (found.size() > 1) {
+      std::vector<std::string> paths;
+      for (auto* o : found) paths.push_back(displayPath(*o));
+      if (why) *why = "\"" + path + "\" is ambiguous: " + quoteList(paths) + "; give the whole path";
+      return nullptr;
+    }
+  }
+  if (why) *why = "no instance \"" + path + "\" " + where();
+  return nullptr;
+}
+
+bool Player::knownName(const std::string& name) {
+  if (movieNames_.empty()) {
+    std::set<const rt::SymbolDef*> seen;
+    collectNames(runtime_.movie().main(), movieNames_, seen);
+  }
+  return movieNames_.count(name) != 0;
+}
+
+Outcome Player::act(const Command& c, const Screen* shown) {
+  bool press = c.kind == Command::Kind::Touch || c.kind == Command::Kind::Down;
+  if (press && rt::AdMob::state().interstitialShowing) {
+    rt::AdMob::closeInterstitial();
+    since_.notes.push_back("You closed the full-screen ad.");
+  }
+  try {
+    switch (c.kind) {
+      case Command::Kind::Touch:
+        return touch(c, shown);
+      case Command::Kind::Down:
+        runtime_.pointerDown(c.x, c.y);
+        break;
+      case Command::Kind::Move:
+        runtime_.pointerMove(c.x, c.y);
+        break;
+      case Command::Kind::Up:
+        runtime_.pointerUp();
+        break;
+      case Command::Kind::Out:
+        runtime_.pointerOut();
+        break;
+      case Command::Kind::Over:
+        runtime_.pointerOver();
+        break;
+      case Command::Kind::Deactivate:
+        runtime_.deactivate();
+        break;
+      case Command::Kind::Activate:
+        runtime_.activate();
+        break;
+      default:
+        break;
+    }
+  } catch (const std::exception& e) {
+    return Outcome::fail(std::string("the game raised an error: ") + e.what());
+  }
+  return {};
+}
+
+Outcome Player::touch(const Command& c, const Screen* shown) {
+  std::shared_ptr<rt::DisplayObject> target;
+  std::string name = c.target;
+  if (c.target.empty()) {
+    Screen now;
+    if (!shown) {
+      now = screen();
+      shown = &now;
+    }
+    const Entry* e = shown->entry(c.number);
+    if (!e) return Outcome::fail("there is no number " + std::to_string(c.number) + " on the screen");
+    target = e->object.lock();
+    name = e->path;
+    if (!target) return Outcome::fail(name + " (number " + std::to_string(c.number) + ") is gone from the screen");
+  } else {
+    std::string why;
+    auto* o = find(c.target, &why);
+    if (!o) return Outcome::fail(why);
+    target = o->shared_from_this();
+  }
+  if (std::string why = notShown(*target, runtime_.stage()); !why.empty())
+    return Outcome::fail(name + " cannot be touched: " + why);
+  if (!rt::touchable(*target)) return Outcome::fail(name + " cannot be touched: it does not take touches");
+  auto r = runtime_.touch(*target);
+  if (r != rt::TouchResult::Ok) return Outcome::fail(name + " cannot be touched: " + rt::touchResultText(r));
+  return {};
+}
+
+Outcome Player::check(const Expect& e) {
+  using W = Expect::What;
+  auto* root = runtime_.root();
+  if (!root) return Outcome::fail("the game has not started");
+  switch (e.what) {
+    case W::Label: {
+      auto label = root->currentLabel();
+      if (label == e.text) return {};
+      return Outcome::fail("the label is \"" + label + "\" (frame " + std::to_string(root->currentFrame()) + ")");
+    }
+    case W::Frame: {
+      if (root->currentFrame() == e.number) return {};
+      return Outcome::fail("the frame is " + std::to_string(root->currentFrame()) + " (\"" + root->currentLabel() +
+                           "\")");
+    }
+    case W::Slot:
+    case W::Selected: {
+      Screen s = screen();
+      if (s.slots.empty()) return Outcome::fail("there is no inventory " + where());
+      if (e.what == W::Slot) {
+        for (const auto& slot : s.slots)
+          if (slot.slot == e.number) {
+            if (slot.frame == e.frame) return {};
+            return Outcome::fail("slot " + std::to_string(e.number) + " of level " + std::to_string(s.inventoryLevel) +
+                                 " shows frame " + std::to_string(slot.frame) +
+                                 (slot.item.empty() ? "" : " (" + slot.item + ")"));
+          }
+        return Outcome::fail("level " + std::to_string(s.inventoryLevel) + " has no slot " + std::to_string(e.number) +
+                             " " + where());
+      }
+      std::vector<int> selected;
+      for (const auto& slot : s.slots)
+        if (slot.selected) selected.push_back(slot.slot);
+      if ((e.number == 0 && selected.empty()) || (selected.size() == 1 && selected.front() == e.number)) return {};
+      if (selected.empty()) return Outcome::fail("no slot is selected");
+      std::string list;
+      for (int n : selected) list += (list.empty() ? "" : ", ") + std::to_string(n);
+      return Outcome::fail((selected.size() == 1 ? "slot " : "slots ") + list + " selected");
+    }
+    case W::Visible:
+    case W::Hidden: {
+      std::string why;
+      auto* o = find(e.text, &why);
+      if (!o) {
+        if (e.what == W::Hidden && why.rfind("no instance", 0) == 0 && knownName(lastSegment(e.text))) return {};
+        if (e.what == W::Hidden && !knownName(lastSegment(e.text)))
+          return Outcome::fail("no instance \"" + e.text + "\" anywhere in the movie");
+        return Outcome::fail(why);
+      }
+      std::string hidden = notShown(*o, runtime_.stage());
+      if (e.what == W::Visible) return hidden.empty() ? Outcome{} : Outcome::fail(e.text + " is not shown: " + hidden);
+      return hidden.empty() ? Outcome::fail(e.text + " is shown (" + position(*o) + ")") : Outcome{};
+    }
+    case W::Store: {
+      auto store = runtime_.store(e.text);
+      auto v = store->data.get(e.key);
+      std::string text = v.toString();
+      if (text == e.value) return {};
+      return Outcome::fail(e.text + "." + e.key + " is " + (v.isString() ? "\"" + text + "\"" : text));
+    }
+    case W::Heard: {
+      std::vector<std::string> heard;
+      for (const auto& s : since_.sounds) {
+        if (s.className == e.text) return {};
+        heard.push_back(s.className);
+      }
+      return Outcome::fail(heard.empty() ? "nothing was heard" : "heard only " + quoteList(heard, 12));
+    }
+    case W::Trace: {
+      for (const auto& line : since_.trace)
+        if (line.find(e.text) != std::string::npos) return {};
+      return Outcome::fail(since_.trace.empty() ? "nothing was traced" : "traced only " + quoteList(since_.trace));
+    }
+    case W::Opened: {
+      std::vector<std::string> urls;
+      for (const auto& u : since_.opened) {
+        if (u.url.find(e.text) != std::string::npos) return {};
+        urls.push_back(u.url);
+      }
+      return Outcome::fail(urls.empty() ? "no page was opened" : "opened only " + quoteList(urls));
+    }
+  }
+  return Outcome::fail("unknown expectation");
+}
+
+void settleAndTick(rt::Runtime& runtime, int frames) {
+  for (int i = 0; i < frames; ++i) {
+    // Work still out on other threads (downloads) finishes first, so that a
+    // script sees the same frames whatever the machine's speed.
+    auto limit = std::chrono::steady_clock::now() + kSettleLimit;
+    while (runtime.hasPendingWork() && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    runtime.tick();
+  }
+}
+
+int runScript(Player& player, const Script& script, std::ostream& out, std::ostream& err,
+              const ScriptOptions& options) {
+  auto& runtime = player.runtime();
+  auto printTrace = [&](const std::vector<std::string>& lines) {
+    if (options.trace)
+      for (const auto& l : lines) out << "trace: " << l << "\n";
+  };
+  printTrace(player.collect());
+  for (const auto& [line, c] : script.lines) {
+    std::string at = script.file + ":" + std::to_string(line) + ": ";
+    if (options.verbose) out << at << c.text << "\n";
+    if (c.acts()) player.beginCommand();
+    Outcome r;
+    switch (c.kind) {
+      case Command::Kind::Quit:
+        out.flush();
+        return 0;
+      case Command::Kind::Look:
+        // The trace lines are printed as they come, not again with the screen.
+        out << render(player.screen(), player.since(), RenderOptions{options.colour, false});
+        break;
+      case Command::Kind::Help:
+        out << commandHelp();
+        break;
+      case Command::Kind::Expect:
+        r = player.check(c.expect);
+        break;
+      case Command::Kind::Wait:
+        try {
+          settleAndTick(runtime, c.frames);
+        } catch (const std::exception& e) {
+          r = Outcome::fail(std::string("the game raised an error: ") + e.what());
+        }
+        break;
+      default:
+        r = player.act(c);
+        if (r.ok) {
+          try {
+            settleAndTick(runtime, 1);
+          } catch (const std::exception& e) {
+            r = Outcome::fail(std::string("the game raised an error: ") + e.what());
+          }
+        }
+        break;
+    }
+    printTrace(player.collect());
+    if (!r.ok) {
+      out.flush();
+      err << at << c.text << ": " << r.seen << "\n";
+      return 1;
+    }
+    if (options.verbose && c.acts()) {
+      auto* root = runtime.root();
+      out << "    now on frame " << root->currentFrame();
+      if (auto l = root->currentLabel(); !l.empty()) out << " (" << l << ")";
+      out << "\n";
+    }
+  }
+  out.flush();
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,79 @@
+#pragma once
+// The player: runs commands on a game's runtime, checks expectations, keeps
+// what happened since the last command, and runs scripts.
+#include <chrono>
+#include <iosfwd>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/command.hpp"
+#include "app/screen.hpp"
+#include "platform/runtime.hpp"
+
+namespace app {
+
+struct Outcome {
+  bool ok = true;
+  std::string seen;  // what was there instead, when not ok
+  static Outcome fail(std::string s) { return Outcome{false, std::move(s)}; }
+};
+
+/// What the window keeps at most of each kind (the most recent).
+inline constexpr size_t kSinceLimit = 1000;
+
+class Player {
+ public:
+  explicit Player(rt::Runtime& runtime);
+
+  rt::Runtime& runtime() { return runtime_; }
+
+  /// Moves what the runtime recorded since the last call (plays, trace
+  /// lines, opened pages) into the window; returns the new trace lines.
+  std::vector<std::string> collect();
+  /// Starts a new window; called before every command that acts.
+  void beginCommand();
+  const Since& since() const { return since_; }
+
+  /// Runs a touch, pointer or activation command at once; frames are the
+  /// caller's. Screen numbers are read from `shown`, or from the current
+  /// screen when it is null. A full-screen ad that covers the game is closed
+  /// first by a touch or a press.
+  Outcome act(const Command& c, const Screen* shown = nullptr);
+  /// Checks an expectation against the game now and the current window.
+  Outcome check(const Expect& e);
+
+  Screen screen() { return buildScreen(runtime_); }
+
+ private:
+  Outcome touch(const Command& c, const Screen* shown);
+  /// An instance by dotted path from the main timeline or, failing that, by
+  /// a name that only one object on the display list carries.
+  rt::DisplayObject* find(const std::string& path, std::string* why);
+  bool knownName(const std::string& name);
+  std::string where();
+
+  rt::Runtime& runtime_;
+  Since since_;
+  std::set<std::string> movieNames_;
+};
+
+struct ScriptOptions {
+  bool verbose = false;
+  bool trace = false;
+  bool colour = false;
+};
+
+/// How long a script's frame waits at most for work out on other threads.
+inline constexpr std::chrono::seconds kSettleLimit{15};
+
+/// Lets frames pass on the manual clock; before each, work still out on
+/// other threads is given up to kSettleLimit to finish.
+void settleAndTick(rt::Runtime& runtime, int frames);
+
+/// Runs a parsed script on a game whose runtime is on the manual clock.
+/// Returns 0 when every line passed, 1 at the first failure (reported on
+/// `err` as "FILE:LINE: COMMAND: what was seen").
+int runScript(Player& player, const Script& script, std::ostream& out, std::ostream& err, const ScriptOptions& options);
+
+}  // namespace app

@@ -1,0 +1,326 @@
+#include "app/screen.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <regex>
+#include <sstream>
+
+#include "platform/admob.hpp"
+
+namespace app {
+namespace {
+
+/// Top-level instances of the shell and the publisher that have a part of the
+/// screen of their own.
+Section sectionOf(const std::string& name, Section inherited) {
+  static const std::regex slot("LV[0-9]+asi[0-9]+");
+  if (inherited != Section::View) return inherited;
+  if (name == "valikud") return Section::Panel;
+  if (name == "tips") return Section::Hint;
+  if (name == "ads") return Section::MoreGames;
+  if (std::regex_match(name, slot)) return Section::Inventory;
+  return Section::View;
+}
+
+bool reacts(const rt::DisplayObject& o) {
+  if (o.kind() == rt::Kind::Button) return true;
+  return o.hasEventListener(rt::MouseEvent::MOUSE_DOWN) || o.hasEventListener(rt::MouseEvent::MOUSE_UP) ||
+         o.hasEventListener(rt::MouseEvent::CLICK);
+}
+
+/// What the object shows now: a clip's frame, a text field's text.
+std::string stateOf(const rt::DisplayObject& o) {
+  if (o.kind() == rt::Kind::Clip) {
+    auto& c = static_cast<const rt::MovieClip&>(o);
+    if (c.totalFrames() <= 1) return {};
+    std::string t = c.frameText();
+    std::string f = "frame " + std::to_string(c.currentFrame()) + "/" + std::to_string(c.totalFrames());
+    return t.empty() ? f : t + " (" + f + ")";
+  }
+  if (o.kind() == rt::Kind::Text) {
+    auto& t = static_cast<const rt::TextField&>(o);
+    return t.text.empty() ? std::string{} : "\"" + t.text + "\"";
+  }
+  return {};
+}
+
+struct Walk {
+  const rt::Stage& stage;
+  std::vector<Entry> entries;  // in display order (depth first, bottom to top)
+  std::vector<Sight> sights;
+
+  void visit(rt::DisplayObject& o, Section inherited, bool top) {
+    if (!o.visible) return;  // nothing below a hidden object is seen
+    Section section = top ? sectionOf(o.name, inherited) : inherited;
+    if (onScreen(o, stage)) {
+      if (rt::touchable(o) && reacts(o)) {
+        Entry e;
+        e.section = section;
+        e.path = displayPath(o);
+        e.description = o.description;
+        e.state = stateOf(o);
+        e.object = o.weak_from_this();
+        entries.push_back(std::move(e));
+      } else if (!o.name.empty()) {
+        std::string state = stateOf(o);
+        if (!o.description.empty() || !state.empty())
+          sights.push_back(Sight{section, displayPath(o), o.description, std::move(state)});
+      }
+    }
+    if (auto* c = dynamic_cast<rt::DisplayObjectContainer*>(&o)) {
+      auto kids = c->children();
+      for (auto& k : kids) visit(*k, section, false);
+    }
+  }
+};
+
+int levelOfLabel(const std::string& label) {
+  static const std::regex re("^(?:lefka)?(?:lv|LV)([0-9]+)");
+  std::smatch m;
+  if (std::regex_search(label, m, re)) return std::stoi(m[1]);
+  return 0;
+}
+
+void findSlots(rt::MovieClip& root, Screen& s) {
+  static const std::regex re("LV([0-9]+)asi([0-9]+)");
+  for (auto& child : root.children()) {
+    std::smatch m;
+    if (!std::regex_match(child->name, m, re) || child->kind() != rt::Kind::Clip) continue;
+    int level = std::stoi(m[1]);
+    if (s.inventoryLevel && level != s.inventoryLevel) continue;
+    s.inventoryLevel = level;
+    auto& clip = static_cast<rt::MovieClip&>(*child);
+    Slot slot;
+    slot.slot = std::stoi(m[2]);
+    slot.frame = clip.currentFrame();
+    slot.item = clip.frameText();
+    auto* light = clip.getChildByName("LV" + std::string(m[1]) + "valgus" + std::string(m[2]));
+    if (light && light->kind() == rt::Kind::Clip)
+      slot.selected = static_cast<rt::MovieClip*>(light)->currentFrame() == 2;
+    for (auto& e : s.entries)
+      if (e.object.lock() == child) slot.number = e.number;
+    s.slots.push_back(std::move(slot));
+  }
+  std::sort(s.slots.begin(), s.slots.end(), [](const Slot& a, const Slot& b) { return a.slot < b.slot; });
+}
+
+}  // namespace
+
+const Entry* Screen::entry(int number) const {
+  if (number < 1 || number > static_cast<int>(entries.size())) return nullptr;
+  return &entries[static_cast<size_t>(number - 1)];
+}
+
+bool onScreen(const rt::DisplayObject& o, const rt::Stage& stage) {
+  double x = o.stageX(), y = o.stageY();
+  double w = std::max(0.0, o.width), h = std::max(0.0, o.height);
+  return x <= stage.stageWidth && y <= stage.stageHeight && x + w >= 0 && y + h >= 0;
+}
+
+std::string displayPath(const rt::DisplayObject& o) {
+  std::vector<const rt::DisplayObject*> chain;
+  for (const rt::DisplayObject* p = &o; p && p->parent() && p->parent()->kind() != rt::Kind::Stage; p = p->parent())
+    chain.push_back(p);
+  if (chain.empty()) chain.push_back(&o);
+  std::string out;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (!out.empty()) out += '.';
+    const auto* p = *it;
+    out += !p->name.empty() ? p->name
+                            : "<" + (p->className.empty() ? std::string(rt::kindName(p->kind())) : p->className) + ">";
+  }
+  return out;
+}
+
+Screen buildScreen(rt::Runtime& runtime) {
+  Screen s;
+  rt::MovieClip* root = runtime.root();
+  auto& stage = runtime.stage();
+  if (root) {
+    s.frame = root->currentFrame();
+    s.totalFrames = root->totalFrames();
+    s.label = root->currentLabel();
+    s.view = root->frameText();
+    s.level = levelOfLabel(s.label);
+  }
+  Walk walk{stage, {}, {}};
+  for (auto& top : std::vector(stage.children())) {
+    if (top.get() == root) {
+      for (auto& child : std::vector(root->children())) walk.visit(*child, Section::View, true);
+    } else {
+      walk.visit(*top, Section::View, true);
+    }
+  }
+  // Numbered part by part; within a part, in display order.
+  std::stable_sort(walk.entries.begin(), walk.entries.end(), [](const Entry& a, const Entry& b) {
+    return static_cast<int>(a.section) < static_cast<int>(b.section);
+  });
+  for (auto& e : walk.entries) {
+    e.number = static_cast<int>(s.entries.size()) + 1;
+    s.entries.push_back(std::move(e));
+  }
+  std::stable_sort(walk.sights.begin(), walk.sights.end(), [](const Sight& a, const Sight& b) {
+    return static_cast<int>(a.section) < static_cast<int>(b.section);
+  });
+  s.sights = std::move(walk.sights);
+  if (root) {
+    findSlots(*root, s);
+    auto* panel = root->getChildByName("valikud");
+    s.panelShown = panel && panel->visibleOnStage() && onScreen(*panel, stage);
+  }
+  s.strokes = stage.hasEventListener(rt::MouseEvent::MOUSE_DOWN) || stage.hasEventListener(rt::MouseEvent::MOUSE_MOVE);
+
+  const auto& ads = rt::AdMob::state();
+  s.ads.bannerPlaced = ads.banner.placed;
+  s.ads.bannerShown = ads.banner.shown();
+  s.ads.bannerSize = ads.banner.size;
+  s.ads.fullScreen = ads.interstitialShowing;
+  return s;
+}
+
+// --- rendering -------------------------------------------------------------------
+
+namespace {
+
+struct Paint {
+  bool on;
+  std::string wrap(const std::string& s, const char* code) const {
+    return on ? std::string("\x1b[") + code + "m" + s + "\x1b[0m" : s;
+  }
+  std::string title(const std::string& s) const { return wrap(s, "1"); }
+  std::string number(const std::string& s) const { return wrap(s, "36"); }
+  std::string name(const std::string& s) const { return wrap(s, "33"); }
+  std::string dim(const std::string& s) const { return wrap(s, "2"); }
+  std::string alert(const std::string& s) const { return wrap(s, "1;31"); }
+  std::string good(const std::string& s) const { return wrap(s, "32"); }
+};
+
+const char* sectionTitle(Section s) {
+  switch (s) {
+    case Section::View:
+      return "You can touch";
+    case Section::Inventory:
+      return "Inventory";
+    case Section::Panel:
+      return "Options panel";
+    case Section::Hint:
+      return "Hint button";
+    case Section::MoreGames:
+      return "More games";
+  }
+  return "";
+}
+
+std::string padRight(std::string s, size_t n) {
+  // Pads by characters as the terminal counts them (UTF-8 continuation bytes do not count).
+  size_t chars = 0;
+  for (unsigned char c : s)
+    if ((c & 0xC0) != 0x80) ++chars;
+  if (chars < n) s.append(n - chars, ' ');
+  return s;
+}
+
+/// Continuation lines of a multi-line text start under its first line.
+std::string indented(const std::string& text, size_t by) {
+  std::string out;
+  for (char c : text) {
+    out += c;
+    if (c == '\n') out.append(by, ' ');
+  }
+  return out;
+}
+
+constexpr size_t kTextColumn = 33;  // where descriptions start: 7 + path column + 2 + 2
+
+void entryLine(std::ostringstream& out, const Paint& p, const Entry& e) {
+  std::string num = std::to_string(e.number);
+  out << "  " << p.number(std::string(num.size() < 3 ? 3 - num.size() : 0, ' ') + num) << "  "
+      << p.name(padRight(e.path, 22));
+  if (!e.description.empty()) out << "  " << e.description;
+  if (!e.state.empty()) out << (e.description.empty() ? "  " : " — ") << indented(e.state, kTextColumn);
+  out << "\n";
+}
+
+void sightLine(std::ostringstream& out, const Paint& p, const Sight& s) {
+  out << "       " << p.dim(padRight(s.path, 22));
+  if (!s.description.empty()) out << "  " << s.description;
+  if (!s.state.empty()) out << (s.description.empty() ? "  " : " — ") << indented(s.state, kTextColumn);
+  out << "\n";
+}
+
+}  // namespace
+
+std::string render(const Screen& s, const Since& since, const RenderOptions& o) {
+  Paint p{o.colour};
+  std::ostringstream out;
+  std::string head = "frame " + std::to_string(s.frame);
+  if (!s.label.empty()) head += " · " + s.label;
+  if (s.level) head = "level " + std::to_string(s.level) + " · " + head;
+  out << p.title("== " + head + " ==") << "\n";
+  if (!s.view.empty()) out << "  " << s.view << "\n";
+  if (s.ads.fullScreen) out << p.alert("  A full-screen ad covers the game (it closes at your next command).") << "\n";
+
+  auto inventory = [&] {
+    if (s.slots.empty()) return;
+    out << p.title("Inventory (level " + std::to_string(s.inventoryLevel) + "):") << "\n";
+    for (const auto& slot : s.slots) {
+      std::string num = slot.number ? std::to_string(slot.number) : "-";
+      out << "  " << p.number(std::string(num.size() < 3 ? 3 - num.size() : 0, ' ') + num) << "  slot " << slot.slot
+          << ": " << (slot.item.empty() ? "frame " + std::to_string(slot.frame) : slot.item);
+      if (slot.selected) out << "  " << p.good("<< selected");
+      out << "\n";
+    }
+  };
+  for (Section sec : {Section::View, Section::Inventory, Section::Panel, Section::Hint, Section::MoreGames}) {
+    if (sec == Section::Inventory) {
+      inventory();
+      continue;
+    }
+    bool any = false;
+    auto header = [&] {
+      if (!any) out << p.title(std::string(sectionTitle(sec)) + ":") << "\n";
+      any = true;
+    };
+    for (const auto& e : s.entries)
+      if (e.section == sec) {
+        header();
+        entryLine(out, p, e);
+      }
+    bool seen = false;
+    for (const auto& sight : s.sights)
+      if (sight.section == sec) {
+        if (sec == Section::View && !seen) {
+          out << p.title("You see:") << "\n";
+          seen = true;
+        } else if (sec != Section::View) {
+          header();
+        }
+        sightLine(out, p, sight);
+      }
+  }
+
+  if (s.strokes) out << p.dim("  (the picture takes strokes: down X Y, move X Y, up)") << "\n";
+
+  if (s.ads.bannerPlaced)
+    out << p.dim(s.ads.bannerShown ? "  [banner ad " + s.ads.bannerSize + " at the bottom]"
+                                   : "  [banner ad " + s.ads.bannerSize + " loading]")
+        << "\n";
+
+  if (!since.sounds.empty()) {
+    out << p.title("Heard:") << " ";
+    for (size_t i = 0; i < since.sounds.size(); ++i) {
+      const auto& e = since.sounds[i];
+      out << (i ? ", " : "") << e.className;
+      if (e.loops > 1) out << " ×" << e.loops;
+      if (e.volume <= 0) out << " (muted)";
+    }
+    out << "\n";
+  }
+  for (const auto& u : since.opened) out << p.title("Opened:") << " " << u.url << "\n";
+  for (const auto& n : since.notes) out << p.dim("  " + n) << "\n";
+  if (o.trace)
+    for (const auto& t : since.trace) out << p.dim("trace: " + t) << "\n";
+  return out.str();
+}
+
+}  // namespace app

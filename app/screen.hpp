@@ -1,0 +1,94 @@
+#pragma once
+// The screen in words: what the player sees on any frame, found by walking the
+// display list, and its rendering as text.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/display.hpp"
+#include "platform/runtime.hpp"
+#include "platform/sound.hpp"
+
+namespace app {
+
+/// The part of the screen a thing belongs to.
+enum class Section { View, Inventory, Panel, Hint, MoreGames };
+
+/// Something the player can touch, numbered on the screen.
+struct Entry {
+  int number = 0;
+  Section section = Section::View;
+  std::string path;         // dotted path; unnamed objects show their class in angle brackets
+  std::string description;  // what the movie says it is
+  std::string state;        // what a multi-frame clip's frame shows, or a text field's text
+  std::weak_ptr<rt::DisplayObject> object;
+};
+
+/// Something visible that says something but takes no touch.
+struct Sight {
+  Section section = Section::View;
+  std::string path;
+  std::string description;
+  std::string state;
+};
+
+/// One inventory slot (`LV<n>asi<s>`).
+struct Slot {
+  int slot = 0;
+  int frame = 0;
+  std::string item;       // what the slot's frame shows
+  bool selected = false;  // its `LV<n>valgus<s>` child stands on frame 2
+  int number = 0;         // its entry number, 0 when it takes no touch
+};
+
+struct AdView {
+  bool bannerPlaced = false;
+  bool bannerShown = false;
+  std::string bannerSize;
+  bool fullScreen = false;  // a full-screen ad covers the game
+};
+
+struct Screen {
+  int frame = 0;
+  int totalFrames = 0;
+  std::string label;           // the current frame's label or the nearest one before it
+  std::string view;            // what the frame shows
+  int level = 0;               // the level the view belongs to, 0 outside levels
+  int inventoryLevel = 0;      // the level whose slot clips are on screen, 0 for none
+  bool panelShown = false;     // the options panel stands on the screen
+  bool strokes = false;        // the stage itself listens for pointer strokes
+  std::vector<Entry> entries;  // numbered from 1, grouped by section
+  std::vector<Sight> sights;
+  std::vector<Slot> slots;
+  AdView ads;
+
+  const Entry* entry(int number) const;
+};
+
+/// Whether an object lies (at least partly) inside the stage's area.
+bool onScreen(const rt::DisplayObject& o, const rt::Stage& stage);
+/// The path shown for an object (names, or <class> for unnamed ones).
+std::string displayPath(const rt::DisplayObject& o);
+
+/// Looks at the current screen of the runtime.
+Screen buildScreen(rt::Runtime& runtime);
+
+/// What happened since the last command that acted.
+struct Since {
+  std::vector<rt::SoundEvent> sounds;  // plays only
+  std::vector<std::string> trace;
+  std::vector<rt::OpenedUrl> opened;
+  std::vector<std::string> notes;  // the player's own remarks
+  void clear() { *this = Since{}; }
+};
+
+struct RenderOptions {
+  bool colour = false;
+  bool trace = false;  // show the trace lines
+};
+
+/// The screen as text, followed by what was heard, opened and traced.
+std::string render(const Screen& s, const Since& since, const RenderOptions& o);
+
+}  // namespace app

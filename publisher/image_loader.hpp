@@ -1,0 +1,59 @@
+#pragma once
+// ImageLoader: one tile of the more-games strip. It shows the game's icon and
+// opens the game's store page when touched. Icons are cached as files in the
+// application storage folder: a tile whose file exists loads the picture from
+// it; otherwise it downloads the picture, writes the file and loads it from
+// there. A cached icon is never downloaded again; a cached file that turns out
+// to be no picture is removed, so that the next run downloads it afresh.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/bitmap.hpp"
+#include "platform/display.hpp"
+#include "platform/file.hpp"
+#include "platform/http.hpp"
+#include "platform/loader.hpp"
+
+namespace publisher {
+
+class ImageLoader : public rt::MovieClip {
+ public:
+  /// The strip passes 72, 72, the cell's x + 4, 4, the icon's address and the
+  /// game's store code.
+  ImageLoader(double _w, double _h, double _ix, double _iy, const std::string& url, const std::string& GameCode);
+  ~ImageLoader() override;
+
+  /// The download of the picture, as raw bytes.
+  std::unique_ptr<rt::URLLoader> loader;
+  double w_img = 0, h_img = 0;
+  double x_img = 0, y_img = 0;
+  /// The store code less its first "air."; names the cache file and the store page.
+  std::string CodeStr;
+  /// The loaded picture while it is being placed.
+  std::shared_ptr<rt::Bitmap> bitmap;
+  /// The cache file while it is being written or read.
+  std::optional<rt::File> FileTmp;
+
+  void SaveFiles(rt::Event& e);
+  void ReadImgFile();
+  void LoadImgFile(rt::Event& e);
+  void AddImg();
+  void GoUrlFun(rt::MouseEvent& e);
+
+  /// The store code as the cache file and store page use it: the first "air."
+  /// removed, wherever it stands.
+  static std::string codeOf(std::string_view gameCode);
+  /// Whether a code can name a cache file: 1 to 200 letters, digits, '.', '_'
+  /// or '-', not starting with '.' and holding no "..". Anything else could
+  /// name a file outside the storage folder or a hidden one, and gets no file.
+  static bool safeFileName(std::string_view code);
+
+ private:
+  void DropBadFile(rt::Event& e);
+  /// The display loader reading the cache file.
+  std::shared_ptr<rt::Loader> imgLoader_;
+};
+
+}  // namespace publisher

@@ -1,0 +1,142 @@
+#include "publisher/moregame.hpp"
+
+#include <exception>
+
+#include "platform/runtime.hpp"
+#include "publisher/gameconfig.hpp"
+#include "publisher/image_loader.hpp"
+#include "publisher/rate_box.hpp"
+#include "publisher/settings.hpp"
+
+namespace publisher {
+
+namespace {
+
+/// Splits on one character, keeping empty pieces ("a##" gives "a", "", "").
+std::vector<std::string> split(const std::string& text, char sep) {
+  std::vector<std::string> out;
+  size_t from = 0;
+  for (size_t at; (at = text.find(sep, from)) != std::string::npos; from = at + 1) out.push_back(text.substr(from, at - from));
+  out.push_back(text.substr(from));
+  return out;
+}
+
+bool tabletScreen(const rt::Capabilities& c) {
+  return c.screenResolutionY == 2048 || c.screenResolutionY == 1024 || c.screenResolutionX == 2048 ||
+         c.screenResolutionX == 1024;
+}
+
+}  // namespace
+
+std::string moregame::serverAddress() {
+  std::string s = settings().publisherServer;
+  while (!s.empty() && s.back() == '/') s.pop_back();
+  if (!s.empty() && s.find("://") == std::string::npos) s = "http://" + s;
+  return s;
+}
+
+moregame::moregame(double _w, double _h) : rt::MovieClip("moregame") {
+  try {
+    stage_Width = _w;
+    stage_Height = _h;
+    const std::string code = gameconfig::OsType == "IOS" ? gameconfig::appcodestr : gameconfig::playcodestr;
+    AdUrl = serverAddress() + "/gamead/adnew0120.asp?OsType=" + percentEncode(gameconfig::OsType) +
+            "&code=" + percentEncode(code);
+    rt::trace(AdUrl);
+    loader_ = std::make_unique<rt::URLLoader>();
+    loader_->addEventListener(rt::Event::COMPLETE, rt::Listener(this, &moregame::completeHandler));
+    loader_->load(rt::URLRequest(AdUrl));
+  } catch (const std::exception& e) {
+    rt::trace(std::string("Unable to load URL:") + e.what());
+  }
+}
+
+moregame::~moregame() = default;
+
+void moregame::completeHandler(rt::Event& e) {
+  const std::string text = static_cast<rt::URLLoader*>(e.target)->data;
+  rt::trace(text);
+  if (text.find('#') == std::string::npos) return;
+  const std::vector<std::string> fields = split(text, '#');
+  auto field = [&](size_t i) { return i < fields.size() ? rt::Value(fields[i]) : rt::Value(); };
+
+  Ad_List = fields[0];
+  gameconfig::rateconfig = field(1).toInt();
+  const int adY = field(2).toInt();
+  const rt::Value adId = field(3);
+  const rt::Value iadId = field(4);
+
+  gameconfig::setUp();
+  rt::SharedObject& so = *gameconfig::shareobjstatic;
+  so.data.set("Ad_y", rt::Value(adY));
+  so.data.set("Ad_ID", adId);
+  so.data.set("IAd_ID", iadId);
+  so.flush();
+  gameconfig::Ad_y = adY;
+  rt::trace(std::to_string(gameconfig::Ad_y) + "====" + idText(gameconfig::Ad_ID) + "====" +
+            idText(gameconfig::IAd_ID));
+  LoadList();
+}
+
+void moregame::LoadList() {
+  if (Ad_List.find('|') == std::string::npos) return;
+  txtArray = split(Ad_List, '|');
+  // Three runs of equal length: names, codes, icon names. A list that cannot
+  // be cut so has no entry that can be read with confidence; show none.
+  if (txtArray.size() % 3 != 0) {
+    rt::trace("more-games list of " + std::to_string(txtArray.size()) + " items is not three runs of equal length");
+    return;
+  }
+  const size_t n = txtArray.size() / 3;
+  FillSquare(static_cast<double>(n) * cellWidth, stripHeight);
+  const std::string server = serverAddress();
+  for (size_t i = 0; i < n; ++i) {
+    const double cellX = static_cast<double>(i) * cellWidth;
+    LoadTxt("gametxt" + std::to_string(i), txtArray[i], cellX + 2);
+    const std::string& gameCode = txtArray[n + i];
+    if (!ImageLoader::safeFileName(ImageLoader::codeOf(gameCode))) {
+      rt::trace("no icon for the game code \"" + gameCode + "\": not a safe file name");
+      continue;
+    }
+    const std::string address = server + "/ico/" + percentEncode(txtArray[2 * n + i]) + ".png";
+    auto tile = std::make_shared<ImageLoader>(72, 72, cellX + 4, 4, address, gameCode);
+    tile->name = "gameico" + std::to_string(i);
+    tile->description = "the icon of " + txtArray[i];
+    addChild(tile);
+  }
+  y = 0;
+  // The strip's size is its background's.
+  width = static_cast<double>(n) * cellWidth;
+  height = stripHeight;
+  const rt::Capabilities& device = rt::capabilities();
+  if (tabletScreen(device)) {
+    width = static_cast<double>(n) * cellWidth * stage_Width / device.screenResolutionY;
+    height = stage_Height / device.screenResolutionX * stripHeight;
+  }
+  x = (stage_Width - width) * 0.5;
+}
+
+void moregame::FillSquare(double w, double h) {
+  auto square = std::make_shared<rt::Sprite>();
+  // Black at full opacity with 15 × 15 elliptic corners; the whole shape at 0.3.
+  square->description = "a black rounded rectangle";
+  square->width = w;
+  square->height = h;
+  square->alpha = 0.3;
+  background_ = square.get();
+  addChild(square);
+}
+
+void moregame::LoadTxt(const std::string& name, const std::string& text, double left) {
+  auto field = std::make_shared<rt::TextField>();
+  field->name = name;
+  field->width = 76;
+  field->height = 16;
+  field->x = left;
+  field->y = 80;
+  field->textColor = 0xFFFFFF;
+  field->text = text;
+  addChild(field);
+}
+
+}  // namespace publisher

@@ -1,0 +1,94 @@
+#pragma once
+// A small movie with one of each thing the player's screen knows: hotspots,
+// a clip with frames, a text field, hidden and off-screen instances, two
+// buttons of the same name, inventory slots, the options panel and the hint
+// button; on the manual clock with a fresh data folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "app/player.hpp"
+#include "platform/runtime.hpp"
+
+namespace app_test {
+
+inline const char* kMovie = R"({
+  "stage": { "width": 800, "height": 480, "frameRate": 30 },
+  "symbols": {
+    "main": {
+      "frames": 3,
+      "labels": { "menuScreen": 1, "LV3fr2": 2 },
+      "frameText": { "1": "the menu", "2": "a kitchen" },
+      "instances": [
+        { "name": "go", "kind": "button", "x": 10, "y": 10, "w": 40, "h": 40, "text": "a door" },
+        { "name": "deco", "kind": "clip", "x": 100, "y": 100, "w": 10, "h": 10, "frames": 2,
+          "frameText": { "1": "a lamp, off", "2": "a lamp, on" } },
+        { "name": "lever", "kind": "clip", "x": 200, "y": 100, "w": 10, "h": 10, "frames": 3,
+          "frameText": { "1": "up" }, "text": "a lever" },
+        { "name": "secret", "kind": "button", "visible": false, "text": "a hidden button" },
+        { "name": "note", "kind": "text", "value": "3265", "text": "a note" },
+        { "name": "twin", "kind": "clip", "x": 300, "y": 0, "children": [ { "name": "knob", "kind": "button" } ] },
+        { "name": "twin2", "kind": "clip", "x": 300, "y": 50, "children": [ { "name": "knob", "kind": "button" } ] },
+        { "name": "LV3asi1", "at": "2", "frames": 4, "frameText": { "1": "empty", "2": "a key" },
+          "x": 100, "y": 400, "w": 50, "h": 50, "children": [ { "name": "LV3valgus1", "frames": 2 } ] },
+        { "name": "LV3asi2", "at": "2", "frames": 4, "frameText": { "1": "empty", "2": "a hammer" },
+          "x": 160, "y": 400, "w": 50, "h": 50, "children": [ { "name": "LV3valgus2", "frames": 2 } ] },
+        { "name": "valikud", "x": 200, "y": -500, "w": 400, "h": 300, "text": "the options panel",
+          "children": [ { "name": "klose", "kind": "button", "x": 10, "y": 10, "w": 20, "h": 20, "text": "close" } ] },
+        { "name": "tips", "x": 700, "y": 400, "w": 50, "h": 50,
+          "children": [ { "name": "helpbtn", "kind": "button", "w": 50, "h": 50, "text": "hint" },
+                        { "name": "helptxt", "kind": "text", "value": "×2" } ] }
+      ]
+    }
+  }
+})";
+
+inline std::filesystem::path freshDir() {
+  static std::mt19937_64 rng(std::random_device{}());
+  auto dir = std::filesystem::temp_directory_path() / ("escape-app-test-" + std::to_string(rng()));
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+/// The movie booted with a plain document; `go` leads to frame 2 with a
+/// sound, a trace line and an opened page, `lever` steps its frames, and the
+/// first slot takes touches.
+class PlayerTest : public ::testing::Test {
+ protected:
+  PlayerTest() : dir_(freshDir()) {
+    rt::RuntimeConfig c;
+    c.movie = rt::Movie::load({{"test.json", kMovie}});
+    c.dataDir = dir_;
+    runtime_ = std::make_unique<rt::Runtime>(c);
+    root_ = runtime_->boot<rt::MovieClip>();
+    on(root_->child("go"), [this] {
+      root_->gotoAndStop(2);
+      rt::trace("went to the kitchen");
+      rt::Sound("walkPast").play();
+      runtime_->openUrl("https://example.com/store?id=7", "_blank");
+      on(root_->child("LV3asi1"), [] {});
+    });
+    on(root_->child("lever"), [this] { root_->child<rt::MovieClip>("lever").nextFrame(); });
+    player_ = std::make_unique<app::Player>(*runtime_);
+  }
+  ~PlayerTest() override {
+    player_.reset();
+    root_.reset();
+    runtime_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  void on(rt::DisplayObject& o, std::function<void()> f) {
+    o.addEventListener(rt::MouseEvent::MOUSE_DOWN, rt::Listener::custom(&o, 0, [f](rt::Event&) { f(); }));
+  }
+  rt::MovieClip& clip(const std::string& path) { return dynamic_cast<rt::MovieClip&>(*root_->find(path)); }
+
+  std::filesystem::path dir_;
+  std::unique_ptr<rt::Runtime> runtime_;
+  std::shared_ptr<rt::MovieClip> root_;
+  std::unique_ptr<app::Player> player_;
+};
+
+}  // namespace app_test

@@ -1,0 +1,110 @@
+// The command-line options: each one's effect, and a one-line refusal of
+// anything wrong.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/options.hpp"
+
+namespace {
+
+app::Options accepted(std::vector<std::string> args) {
+  auto r = app::parseOptions(args);
+  if (auto* e = std::get_if<app::OptionError>(&r)) ADD_FAILURE() << e->message;
+  if (!std::holds_alternative<app::Options>(r)) return {};
+  return std::get<app::Options>(r);
+}
+
+TEST(Options, DefaultsArePhoneEnglishWithAdsAndNoServer) {
+  auto o = accepted({});
+  EXPECT_EQ(o.deviceProfile, "phone-en");
+  EXPECT_EQ(o.device.language, "en");
+  EXPECT_EQ(o.ads.mode, rt::AdSettings::Fill);
+  EXPECT_TRUE(o.publisherServer.empty());
+  EXPECT_FALSE(o.dataDir || o.script || o.movieDir || o.trace || o.verbose || o.openUrls);
+}
+
+TEST(Options, DeviceProfileWithOverrides) {
+  auto o = accepted({"--device", "tablet-zh-CN", "--os=iPhone OS 7.1", "--resolution", "1536x2048", "--arch", "x86",
+                     "--language", "zh-TW"});
+  EXPECT_EQ(o.device.language, "zh-TW");
+  EXPECT_EQ(o.device.os, "iPhone OS 7.1");
+  EXPECT_EQ(o.device.screenResolutionX, 1536);
+  EXPECT_EQ(o.device.screenResolutionY, 2048);
+  EXPECT_EQ(o.device.cpuArchitecture, "x86");
+}
+
+TEST(Options, AdNetwork) {
+  EXPECT_EQ(accepted({"--ads", "never"}).ads.mode, rt::AdSettings::Never);
+  auto rate = accepted({"--ads=0.25:42"}).ads;
+  EXPECT_EQ(rate.mode, rt::AdSettings::Rate);
+  EXPECT_DOUBLE_EQ(rate.rate, 0.25);
+  EXPECT_EQ(rate.seed, 42u);
+  EXPECT_DOUBLE_EQ(accepted({"--ads", "1"}).ads.rate, 1.0);
+}
+
+TEST(Options, FlagsAndPaths) {
+  auto o = accepted({"--script", "a.play", "--data-dir", "/tmp/x", "--movie", "m", "--trace", "--verbose",
+                     "--open-urls", "--publisher-server", "http://127.0.0.1:8080"});
+  EXPECT_EQ(o.script->string(), "a.play");
+  EXPECT_EQ(o.dataDir->string(), "/tmp/x");
+  EXPECT_EQ(o.movieDir->string(), "m");
+  EXPECT_TRUE(o.trace && o.verbose && o.openUrls);
+  EXPECT_EQ(o.publisherServer, "http://127.0.0.1:8080");
+  EXPECT_TRUE(accepted({"--help"}).help);
+  EXPECT_TRUE(accepted({"--version"}).version);
+}
+
+TEST(Options, RefusesWhatIsWrong) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"play"}, "unexpected argument \"play\""},
+      {{"--script"}, "--script needs a value"},
+      {{"--data-dir="}, "--data-dir needs a value"},
+      {{"--trace=yes"}, "--trace takes no value"},
+      {{"--device", "watch"}, "unknown profile \"watch\""},
+      {{"--resolution", "750"}, "WIDTHxHEIGHT"},
+      {{"--resolution", "0x10"}, "WIDTHxHEIGHT"},
+      {{"--ads", "sometimes"}, "fill, never or a fill rate"},
+      {{"--ads", "1.5"}, "fill, never or a fill rate"},
+      {{"--ads", "0.5:x"}, "seed"},
+  };
+  for (const auto& c : cases) {
+    auto r = app::parseOptions(c.args);
+    ASSERT_TRUE(std::holds_alternative<app::OptionError>(r)) << c.args.front();
+    const auto& m = std::get<app::OptionError>(r).message;
+    EXPECT_NE(m.find(c.says), std::string::npos) << m;
+    EXPECT_EQ(m.find('\n'), std::string::npos) << m;
+  }
+}
+
+class DataDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* v : {"XDG_DATA_HOME", "HOME"})
+      if (const char* s = std::getenv(v)) saved_.emplace_back(v, s);
+  }
+  void TearDown() override {
+    ::unsetenv("XDG_DATA_HOME");
+    ::unsetenv("HOME");
+    for (auto& [k, v] : saved_) ::setenv(k.c_str(), v.c_str(), 1);
+  }
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+TEST_F(DataDirTest, XdgDataHomeThenHome) {
+  ::setenv("HOME", "/home/p", 1);
+  ::setenv("XDG_DATA_HOME", "/data", 1);
+  EXPECT_EQ(app::defaultDataDir()->string(), "/data/escape");
+  ::setenv("XDG_DATA_HOME", "relative", 1);  // ignored, as the convention asks
+  EXPECT_EQ(app::defaultDataDir()->string(), "/home/p/.local/share/escape");
+  ::unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(app::defaultDataDir()->string(), "/home/p/.local/share/escape");
+  ::unsetenv("HOME");
+  EXPECT_FALSE(app::defaultDataDir());
+}
+
+}  // namespace

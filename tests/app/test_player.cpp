@@ -1,0 +1,155 @@
+// Commands and scripts on a game: touches, checks, what counts as "since the
+// last command", frames, and the exit codes and messages of scripts.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/player.hpp"
+#include "fixture.hpp"
+#include "platform/admob.hpp"
+
+namespace {
+
+struct Result {
+  int code;
+  std::string out, err;
+};
+
+class ScriptTest : public app_test::PlayerTest {
+ protected:
+  Result run(const std::string& text, app::ScriptOptions o = {}) {
+    auto parsed = app::parseScript("s.play", text);
+    if (auto* e = std::get_if<app::ParseError>(&parsed)) {
+      ADD_FAILURE() << e->message;
+      return {2, "", e->message};
+    }
+    std::ostringstream out, err;
+    int code = app::runScript(*player_, std::get<app::Script>(parsed), out, err, o);
+    return {code, out.str(), err.str()};
+  }
+  void passes(const std::string& text) {
+    auto r = run(text);
+    EXPECT_EQ(r.code, 0) << text << "\n" << r.err;
+  }
+  /// The script fails with exactly this report.
+  void fails(const std::string& text, const std::string& report) {
+    auto r = run(text);
+    EXPECT_EQ(r.code, 1) << text;
+    EXPECT_EQ(r.err, report + "\n") << text;
+  }
+};
+
+TEST_F(ScriptTest, ATouchAndWhatItCausedSinceTheCommand) {
+  passes(
+      "touch go\n"
+      "expect label LV3fr2\n"
+      "expect frame 2\n"
+      "expect heard walkPast\n"
+      "expect trace the kitchen\n"
+      "expect opened id=7\n");
+  EXPECT_EQ(root_->currentFrame(), 2);
+}
+
+TEST_F(ScriptTest, EachActingCommandStartsAfreshButChecksAndLooksDoNot) {
+  passes("touch go\nexpect heard walkPast\nlook\nexpect heard walkPast\n");
+  fails("touch lever\nexpect heard walkPast\n", "s.play:2: expect heard walkPast: nothing was heard");
+  fails("wait\nexpect opened example\n", "s.play:2: expect opened example: no page was opened");
+  fails("wait\nexpect trace kitchen\n", "s.play:2: expect trace kitchen: nothing was traced");
+}
+
+TEST_F(ScriptTest, FramesPassOnlyAfterActingCommands) {
+  auto frames = [&] { return runtime_->frameCount(); };
+  auto before = frames();
+  passes("touch lever\n");
+  EXPECT_EQ(frames(), before + 1);
+  passes("wait 5\nwait\n");
+  EXPECT_EQ(frames(), before + 7);
+  passes("expect frame 1\nlook\nexpect label menuScreen\n");
+  EXPECT_EQ(frames(), before + 7);
+  passes("down 10 20\nmove 30 40\nup\nout\nover\ndeactivate\nactivate\n");
+  EXPECT_EQ(frames(), before + 14);
+  EXPECT_DOUBLE_EQ(runtime_->stage().mouseX, 30);
+}
+
+TEST_F(ScriptTest, TouchesByNumberPathOrUniqueName) {
+  passes("touch 2\n");  // lever
+  EXPECT_EQ(clip("lever").currentFrame(), 2);
+  passes("touch helpbtn\ntouch twin2.knob\n");
+  fails("touch 99\n", "s.play:1: touch 99: there is no number 99 on the screen");
+  fails("touch knob\n",
+        "s.play:1: touch knob: \"knob\" is ambiguous: \"twin.knob\", \"twin2.knob\"; give the whole path");
+}
+
+TEST_F(ScriptTest, TouchingWhatIsNotThereFailsWithoutHarm) {
+  fails("touch secret\n", "s.play:1: touch secret: secret cannot be touched: it is hidden");
+  fails("touch valikud.klose\n",
+        "s.play:1: touch valikud.klose: valikud.klose cannot be touched: it is off the screen (at 210,-490)");
+  fails("touch nothing\n", "s.play:1: touch nothing: no instance \"nothing\" on frame 1 (menuScreen)");
+  root_->child<rt::InteractiveObject>("go").mouseEnabled = false;
+  fails("touch go\n", "s.play:1: touch go: go cannot be touched: it does not take touches");
+}
+
+TEST_F(ScriptTest, VisibleAndHidden) {
+  passes(
+      "expect visible go\n"
+      "expect hidden secret\n"
+      "expect hidden valikud\n"    // off the screen
+      "expect hidden LV3asi1\n");  // not placed on this frame
+  fails("expect visible valikud.klose\n",
+        "s.play:1: expect visible valikud.klose: valikud.klose is not shown: it is off the screen (at 210,-490)");
+  fails("expect hidden go\n", "s.play:1: expect hidden go: go is shown (at 10,10)");
+  fails("expect hidden nosuch\n", "s.play:1: expect hidden nosuch: no instance \"nosuch\" anywhere in the movie");
+  fails("expect visible LV3asi1\n",
+        "s.play:1: expect visible LV3asi1: no instance \"LV3asi1\" on frame 1 (menuScreen)");
+}
+
+TEST_F(ScriptTest, InventorySlotsAndSelection) {
+  fails("expect slot 1 1\n", "s.play:1: expect slot 1 1: there is no inventory on frame 1 (menuScreen)");
+  passes("touch go\nexpect slot 1 1\nexpect slot 2 1\nexpect selected none\n");
+  clip("LV3asi1").gotoAndStop(2);
+  clip("LV3asi2.LV3valgus2").gotoAndStop(2);
+  passes("expect slot 1 2\nexpect selected 2\n");
+  fails("expect slot 1 3\n", "s.play:1: expect slot 1 3: slot 1 of level 3 shows frame 2 (a key)");
+  fails("expect selected 1\n", "s.play:1: expect selected 1: slot 2 selected");
+  fails("expect slot 9 1\n", "s.play:1: expect slot 9 1: level 3 has no slot 9 on frame 2 (LV3fr2)");
+  clip("LV3asi2.LV3valgus2").gotoAndStop(1);
+  fails("expect selected 2\n", "s.play:1: expect selected 2: no slot is selected");
+}
+
+TEST_F(ScriptTest, StoreValuesAsText) {
+  auto store = runtime_->store("zozarede");
+  store->data.set("levelsUnlocked", 3);
+  store->data.set("levelpassed", "|1|");
+  passes("expect store zozarede levelsUnlocked 3\nexpect store zozarede levelpassed |1|\n");
+  fails("expect store zozarede levelsUnlocked 4\n",
+        "s.play:1: expect store zozarede levelsUnlocked 4: zozarede.levelsUnlocked is 3");
+  fails("expect store zozarede levelpassed |2|\n",
+        "s.play:1: expect store zozarede levelpassed |2|: zozarede.levelpassed is \"|1|\"");
+  fails("expect store zozarede nokey 0\n", "s.play:1: expect store zozarede nokey 0: zozarede.nokey is undefined");
+}
+
+TEST_F(ScriptTest, QuitEndsTheScriptWithSuccess) { passes("quit\nexpect label nowhere\n"); }
+
+TEST_F(ScriptTest, VerboseAndTraceOutput) {
+  auto r = run("touch go\nexpect frame 2\n", app::ScriptOptions{true, true, false});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("s.play:1: touch go\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("trace: went to the kitchen\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("now on frame 2 (LV3fr2)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("s.play:2: expect frame 2\n"), std::string::npos) << r.out;
+  auto quiet = run("touch lever\n");
+  EXPECT_EQ(quiet.out, "");
+}
+
+TEST_F(ScriptTest, ATouchClosesAFullScreenAdFirst) {
+  rt::AdMob::init(std::string("unit"));
+  rt::AdMob::loadInterstitial(std::string("unit"), true);
+  passes("wait 30\n");
+  ASSERT_TRUE(rt::AdMob::state().interstitialShowing);
+  EXPECT_TRUE(app::buildScreen(*runtime_).ads.fullScreen);
+  passes("touch go\nexpect frame 2\n");
+  EXPECT_FALSE(rt::AdMob::state().interstitialShowing);
+  ASSERT_EQ(player_->since().notes.size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// The screen in words: what is numbered, in which order and part of the
+// screen, what is only seen, the inventory, and the text it makes.
+#include <gtest/gtest.h>
+
+#include "app/screen.hpp"
+#include "fixture.hpp"
+
+namespace {
+
+using app::Section;
+using app_test::PlayerTest;
+
+std::vector<std::string> paths(const app::Screen& s) {
+  std::vector<std::string> out;
+  for (const auto& e : s.entries) out.push_back(e.path);
+  return out;
+}
+
+const app::Sight* sight(const app::Screen& s, const std::string& path) {
+  for (const auto& x : s.sights)
+    if (x.path == path) return &x;
+  return nullptr;
+}
+
+using ScreenTest = PlayerTest;
+
+TEST_F(ScreenTest, NumbersWhatTakesTouchesInDisplayOrderByPart) {
+  auto s = app::buildScreen(*runtime_);
+  EXPECT_EQ(s.frame, 1);
+  EXPECT_EQ(s.label, "menuScreen");
+  EXPECT_EQ(s.view, "the menu");
+  EXPECT_EQ(s.level, 0);
+  // Hidden `secret`, the off-screen panel and the clip nobody listens to are not numbered.
+  EXPECT_EQ(paths(s), (std::vector<std::string>{"go", "lever", "twin.knob", "twin2.knob", "tips.helpbtn"}));
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(s.entries[static_cast<size_t>(i)].number, i + 1);
+  EXPECT_EQ(s.entries[0].description, "a door");
+  EXPECT_EQ(s.entries[1].state, "up (frame 1/3)");
+  EXPECT_EQ(s.entries[4].section, Section::Hint);
+  EXPECT_FALSE(s.panelShown);
+  EXPECT_TRUE(s.slots.empty());
+
+  ASSERT_TRUE(sight(s, "deco"));
+  EXPECT_EQ(sight(s, "deco")->state, "a lamp, off (frame 1/2)");
+  ASSERT_TRUE(sight(s, "note"));
+  EXPECT_EQ(sight(s, "note")->state, "\"3265\"");
+  ASSERT_TRUE(sight(s, "tips.helptxt"));
+  EXPECT_EQ(sight(s, "tips.helptxt")->section, Section::Hint);
+  EXPECT_FALSE(sight(s, "valikud"));
+  EXPECT_FALSE(sight(s, "secret"));
+}
+
+TEST_F(ScreenTest, ThePanelShowsWhenItStandsOnTheStage) {
+  root_->child("valikud").y = 0;
+  auto s = app::buildScreen(*runtime_);
+  EXPECT_TRUE(s.panelShown);
+  EXPECT_EQ(paths(s),
+            (std::vector<std::string>{"go", "lever", "twin.knob", "twin2.knob", "valikud.klose", "tips.helpbtn"}));
+  EXPECT_EQ(s.entries[4].section, Section::Panel);
+}
+
+TEST_F(ScreenTest, InventoryOfTheLevelView) {
+  root_->gotoAndStop(2);
+  on(root_->child("LV3asi1"), [] {});
+  clip("LV3asi1").gotoAndStop(2);
+  clip("LV3asi2.LV3valgus2").gotoAndStop(2);
+  auto s = app::buildScreen(*runtime_);
+  EXPECT_EQ(s.label, "LV3fr2");
+  EXPECT_EQ(s.level, 3);
+  EXPECT_EQ(s.inventoryLevel, 3);
+  ASSERT_EQ(s.slots.size(), 2u);
+  EXPECT_EQ(s.slots[0].item, "a key");
+  EXPECT_FALSE(s.slots[0].selected);
+  EXPECT_EQ(s.slots[1].frame, 1);
+  EXPECT_TRUE(s.slots[1].selected);
+  // The slot that listens is numbered after the view's own hotspots; the other is not.
+  ASSERT_NE(s.slots[0].number, 0);
+  EXPECT_EQ(s.entry(s.slots[0].number)->path, "LV3asi1");
+  EXPECT_EQ(s.entry(s.slots[0].number)->section, Section::Inventory);
+  EXPECT_EQ(s.slots[1].number, 0);
+}
+
+TEST_F(ScreenTest, OnScreenMeansInsideTheStageEdgesIncluded) {
+  auto& o = root_->child("go");
+  o.width = o.height = 10;
+  struct {
+    double x, y;
+    bool on;
+  } cases[] = {{0, 0, true},      {-10, -10, true}, {-10.5, 0, false}, {800, 480, true},
+               {800.5, 0, false}, {0, 481, false},  {200, -500, false}};
+  for (const auto& c : cases) {
+    o.x = c.x;
+    o.y = c.y;
+    EXPECT_EQ(app::onScreen(o, runtime_->stage()), c.on) << c.x << "," << c.y;
+  }
+}
+
+TEST_F(ScreenTest, RendersTheScreenAndWhatHappened) {
+  root_->gotoAndStop(2);
+  app::Since since;
+  since.sounds.push_back(rt::SoundEvent{rt::SoundEvent::Play, "walkPast", 1, 1, 0, 0, 0});
+  since.sounds.push_back(rt::SoundEvent{rt::SoundEvent::Play, "selectah", 2, 0, 0, 0, 0});
+  since.opened.push_back(rt::OpenedUrl{"https://example.com/x", "_blank"});
+  since.trace.push_back("a debug line");
+  auto s = app::buildScreen(*runtime_);
+
+  std::string plain = app::render(s, since, {});
+  EXPECT_NE(plain.find("== level 3 · frame 2 · LV3fr2 =="), std::string::npos) << plain;
+  EXPECT_NE(plain.find("a kitchen"), std::string::npos);
+  EXPECT_NE(plain.find("    1  go"), std::string::npos);
+  EXPECT_NE(plain.find("slot 1: empty"), std::string::npos);
+  EXPECT_NE(plain.find("Heard: walkPast, selectah (muted)"), std::string::npos);
+  EXPECT_NE(plain.find("Opened: https://example.com/x"), std::string::npos);
+  EXPECT_EQ(plain.find("a debug line"), std::string::npos) << "trace only when asked";
+  EXPECT_EQ(plain.find('\x1b'), std::string::npos);
+
+  std::string traced = app::render(s, since, {false, true});
+  EXPECT_NE(traced.find("trace: a debug line"), std::string::npos);
+  std::string coloured = app::render(s, since, {true, false});
+  EXPECT_NE(coloured.find("\x1b["), std::string::npos);
+}
+
+}  // namespace

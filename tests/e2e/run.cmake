@@ -1,0 +1,39 @@
+# Runs one player script on a fresh data folder:
+#   cmake -DPLAYER=escape -DSCRIPT=file.play -DWORK=dir -P run.cmake
+# The script must exit 0, unless its first line reads
+#   # expect-exit: N [TEXT]
+# in which case the player must exit N and print TEXT (when given).
+foreach(v PLAYER SCRIPT WORK)
+  if(NOT DEFINED ${v})
+    message(FATAL_ERROR "run.cmake needs -D${v}=...")
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+
+file(READ "${SCRIPT}" content)
+string(REGEX MATCH "^[^\n]*" first "${content}")
+set(expected_exit 0)
+set(expected_text "")
+if(first MATCHES "^#[ \t]*expect-exit:[ \t]*([0-9]+)[ \t]*(.*)$")
+  set(expected_exit "${CMAKE_MATCH_1}")
+  string(STRIP "${CMAKE_MATCH_2}" expected_text)
+endif()
+
+execute_process(
+  COMMAND "${PLAYER}" --script "${SCRIPT}" --data-dir "${WORK}/data"
+  RESULT_VARIABLE rc
+  OUTPUT_VARIABLE out
+  ERROR_VARIABLE err)
+
+message("${out}${err}")
+if(NOT "${rc}" STREQUAL "${expected_exit}")
+  message(FATAL_ERROR "${SCRIPT}: the player exited with ${rc}, expected ${expected_exit}")
+endif()
+if(NOT expected_text STREQUAL "")
+  string(FIND "${out}${err}" "${expected_text}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${SCRIPT}: the player's output does not contain \"${expected_text}\"")
+  endif()
+endif()

@@ -1,0 +1,239 @@
+#pragma once
+// Playing level 3 through the game harness, with a listener census after
+// every touch and every pointer command: while a level-3 view is shown,
+// exactly its own listeners, the five slot listeners and the shell's may
+// exist; anywhere else no level-3 listener may remain. The puzzle views'
+// stage listeners (the computer's and the box's watchers, the mirror's five
+// eraser listeners) count while their view is shown, except after the
+// computer's watcher or the eraser has removed itself during this visit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "levels/level03/level03.hpp"
+#include "platform/bitmap.hpp"
+#include "tests/support/harness.hpp"
+
+namespace level3_test {
+
+using Census = std::map<std::string, size_t>;
+
+/// The listeners each view of level 3 adds, by instance ("stage" for the
+/// watchers and the eraser).
+inline Census viewListeners(int k) {
+  static const std::map<int, Census> views = [] {
+    std::map<int, Census> v;
+    v[1] = {{"GOLV3fr5", 1}, {"GOLV3fr7", 1}, {"GOLV3fr9", 1}, {"GOLV3fr10", 1},
+            {"GOLV3fr13", 1}, {"GOLV3fr15", 1}, {"GOLV3fr2", 1}};
+    v[2] = {{"GOLV3fr5", 1}, {"GOLV3fr7", 1}, {"GOLV3fr9", 1}, {"GOLV3fr10", 1}, {"GOLV3fr13", 1}, {"GOLV3fr15", 1}};
+    v[3] = v[2];
+    v[4] = {{"GOLV3fr5", 1}};
+    v[5] = {{"GOLV3fr1", 1}, {"GOLV3fr6", 1}};
+    v[6] = {{"GOLV3fr1", 1}};
+    v[8] = {{"GOLV3fr1", 1}, {"LV3Num1", 1}, {"LV3Num2", 1}, {"LV3Num3", 1}, {"LV3Num4", 1},
+            {"LV3putNumber", 1}, {"LV3arvuti", 1}, {"stage", 1}, {"GOLV3fr8", 1}};
+    v[9] = {{"GOLV3fr1", 1}, {"stage", 5}};
+    v[10] = {{"GOLV3fr1", 1}, {"GOLV3fr11", 1}};
+    v[11] = {{"GOLV3fr1", 1}, {"GOLV3fr12", 1}};
+    v[12] = {{"GOLV3fr1", 1}};
+    v[13] = {{"GOLV3fr1", 1}, {"GOLV3fr14", 1}};
+    v[14] = {{"GOLV3fr1", 1}};
+    v[15] = {{"GOLV3fr1", 1}, {"LV3nu1", 1}, {"LV3nu2", 1}, {"LV3nu3", 1}, {"LV3nu4", 1},
+             {"LV3putNumber2", 1}, {"LV3kastike", 1}, {"stage", 1}};
+    v[16] = {{"GOLV3fr1", 1}, {"LV3votmeke", 1}};
+    v[17] = {{"XGOLV3fr5", 1}, {"XGOLV3fr7", 1}, {"XGOLV3fr9", 1},
+             {"XGOLV3fr10", 1}, {"XGOLV3fr13", 1}, {"XGOLV3fr15", 1}};
+    return v;
+  }();
+  return views.at(k);
+}
+
+inline bool isLevel3Instance(const std::string& path) {
+  for (const char* p : {"GOLV3", "XGOLV3", "LV3", "maskee"})
+    if (path.rfind(p, 0) == 0) return true;
+  return false;
+}
+
+/// A point on the stage.
+struct At {
+  double x = 0, y = 0;
+};
+
+class Level3Test : public ::testing::Test {
+ protected:
+  static escape_test::HarnessOptions unlocked() {
+    escape_test::HarnessOptions o;
+    o.stores["zozarede"]["levelsUnlocked"] = rt::Value(4);  // levels 1 to 3 open: Play enters level 3
+    return o;
+  }
+
+  Level3Test() : h(unlocked()) {
+    h.tick();  // frame 1 hands over to the main menu
+    menuStage_ = h.listenerCensus()["stage"];
+    h.heard();
+    h.trace();
+  }
+
+  escape_test::GameHarness h;
+
+  // --- input, each followed by one frame and the census -----------------------------------------
+  /// The main menu's Play, into level 3.
+  void enter() { touch("playBut"); }
+  void touch(const std::string& path) {
+    EXPECT_EQ(h.touch(path), rt::TouchResult::Ok) << "touch " << path << " on frame " << h.frame();
+    checkCensus("touch " + path);
+  }
+  void touchAll(std::initializer_list<std::string> paths) {
+    for (const auto& p : paths) touch(p);
+  }
+  /// Touches an instance n times.
+  void touchTimes(const std::string& path, int n) {
+    for (int i = 0; i < n; ++i) touch(path);
+  }
+  void down(At p) { pointer("down", [&] { h.runtime().pointerDown(p.x, p.y); }); }
+  void move(At p) { pointer("move", [&] { h.runtime().pointerMove(p.x, p.y); }); }
+  void up() { pointer("up", [&] { h.runtime().pointerUp(); }); }
+  void out() { pointer("out", [&] { h.runtime().pointerOut(); }); }
+  void over() { pointer("over", [&] { h.runtime().pointerOver(); }); }
+  /// A stroke: down at the first point, a move to each point, up.
+  void rub(std::initializer_list<At> path) {
+    bool first = true;
+    for (At p : path) {
+      if (first) down(p);
+      else move(p);
+      first = false;
+    }
+    up();
+  }
+  /// A point of the mirror's layer, in its own pixels, as a stage point.
+  static At layer(double x, double y) { return {levels::Level03::layerX + x, levels::Level03::layerY + y}; }
+
+  // --- what is shown ---------------------------------------------------------------------------------
+  /// The view on screen (k), or 0 outside level 3.
+  int view() { return h.frame() >= 39 && h.frame() <= 55 ? h.frame() - 38 : 0; }
+  int slot(int s) { return clip("LV3asi" + std::to_string(s)).currentFrame(); }
+  int light(int s) { return clip("LV3asi" + std::to_string(s) + ".LV3valgus" + std::to_string(s)).currentFrame(); }
+  rt::MovieClip& clip(const std::string& path) {
+    auto* c = h.find<rt::MovieClip>(path);
+    if (!c) throw std::runtime_error("no clip " + path);
+    return *c;
+  }
+  bool visible(const std::string& path) {
+    auto* o = h.find(path);
+    return o && o->visibleOnStage();
+  }
+  levels::Level03& level() { return dynamic_cast<levels::Level03&>(*h.mt().level(3)); }
+  levels::Eraser& eraser() { return level().eraser; }
+  /// The room hotspot of the room view on screen ("GOLV3fr<K>", or its copy in view 17).
+  std::string room(int K) { return (view() == 17 ? "XGOLV3fr" : "GOLV3fr") + std::to_string(K); }
+
+  // --- routes of the walk-through ----------------------------------------------------------------------
+  /// The hammer handle in the room (from view 1 to view 2).
+  void takeHandle() { touch("GOLV3fr2"); }
+  /// The hammer head beside the computer, and back to the room.
+  void takeHead() { touchAll({room(7), "GOLV3fr8", "GOLV3fr1"}); }
+  /// The two parts put together: the hammer lands in slot `into`.
+  void makeHammer(int into = 3) { touchAll({"LV3asi" + std::to_string(into == 3 ? 5 : 3), "LV3asi" + std::to_string(into)}); }
+  /// The glass broken with the hammer in slot `in` (from a room view to view 11).
+  void breakGlass(int in = 3) { touchAll({room(10), "LV3asi" + std::to_string(in), "GOLV3fr11"}); }
+  /// The cleaner, from view 11, then back to the room (view 17).
+  void takeCleaner() { touchAll({"GOLV3fr12", "GOLV3fr1"}); }
+  void takeRag() { touchAll({room(13), "GOLV3fr14", "GOLV3fr1"}); }
+  /// The cleaner and the rag combined: the soaked rag lands in slot `into`.
+  void soakRag(int into = 4) { touchAll({"LV3asi" + std::to_string(into == 4 ? 2 : 4), "LV3asi" + std::to_string(into)}); }
+  /// From the start to room view 17 with the soaked rag in slot `rag` and
+  /// the hammer spent.
+  void toSoakedRag(int rag = 4) {
+    enter();
+    soakedRagRoute(rag);
+  }
+  /// The same from room view 1, the level just entered.
+  void soakedRagRoute(int rag = 4) {
+    takeHandle();
+    takeHead();
+    makeHammer();
+    breakGlass();
+    takeCleaner();
+    takeRag();
+    soakRag(rag);
+  }
+  /// The soaked rag is selected (slot 2 or 4 on frame 3, its highlight on).
+  bool ragSelected() { return (slot(2) == 3 && light(2) == 2) || (slot(4) == 3 && light(4) == 2); }
+  /// One stroke across the layer and the move that detects it: the mirror clean.
+  void wipeAcross() { rub({layer(25, 25), layer(184, 184), layer(184, 184)}); }
+  /// From the start to a clean mirror, back in room view 17.
+  void toCleanMirror() {
+    toSoakedRag();
+    touchAll({room(9), "LV3asi4"});
+    wipeAcross();
+    touch("GOLV3fr1");
+  }
+  /// Steps a wheel to frame f from frame 1.
+  void setWheel(const std::string& wheel, int f) { touchTimes(wheel, f - 1); }
+  /// From a room view: the computer's code entered, the computer answers.
+  void enterComputerCode() {
+    touchAll({room(7), "LV3arvuti"});
+    for (int w = 0; w < 4; ++w) setWheel("LV3Num" + std::to_string(w + 1), levels::Level03::computerCode[w]);
+  }
+  void enterBoxCode() {
+    for (int w = 0; w < 4; ++w) setWheel("LV3nu" + std::to_string(w + 1), levels::Level03::boxCode[w]);
+  }
+
+  /// The census rule above; call after anything that may change listeners.
+  void checkCensus(const std::string& after) {
+    noteVisit();
+    Census got = h.listenerCensus();
+    if (view() == 0) {
+      for (const auto& [path, n] : got) EXPECT_FALSE(isLevel3Instance(path)) << path << " after " << after;
+      EXPECT_EQ(got["stage"], menuStage_) << "stage listeners after " << after;
+      return;
+    }
+    Census own = viewListeners(view());
+    if (view() == 8 && level().LV3arvutiKood && !answeredAtEntry_) own.erase("stage");
+    if (view() == 9 && level().erased && !erasedAtEntry_) own.erase("stage");
+    for (int s = 1; s <= 5; ++s) own["LV3asi" + std::to_string(s)] += 1;
+    if (!shell_) {
+      // The first level view fixes the shell's share.
+      Census rest = got;
+      for (const auto& [path, n] : own) rest[path] -= std::min(rest[path], n);
+      for (const auto& [path, n] : rest) ASSERT_FALSE(n > 0 && isLevel3Instance(path)) << "stray " << path;
+      ASSERT_EQ(rest["stage"], menuStage_) << "stray stage listeners after " << after;
+      shell_ = rest;
+    }
+    Census want = *shell_;
+    for (const auto& [path, n] : own) want[path] += n;
+    for (auto it = want.begin(); it != want.end();) it = it->second == 0 ? want.erase(it) : std::next(it);
+    for (auto it = got.begin(); it != got.end();) it = it->second == 0 ? got.erase(it) : std::next(it);
+    EXPECT_EQ(got, want) << "listeners on view " << view() << " after " << after;
+  }
+
+ private:
+  template <class F>
+  void pointer(const char* what, F&& f) {
+    f();
+    h.tick();
+    checkCensus(what);
+  }
+  /// A new visit of a view starts whenever the frame changes.
+  void noteVisit() {
+    if (h.frame() == lastFrame_) return;
+    lastFrame_ = h.frame();
+    if (view() != 0) {
+      answeredAtEntry_ = level().LV3arvutiKood;
+      erasedAtEntry_ = level().erased;
+    }
+  }
+
+  size_t menuStage_ = 0;
+  std::optional<Census> shell_;
+  int lastFrame_ = 0;
+  bool answeredAtEntry_ = false;
+  bool erasedAtEntry_ = false;
+};
+
+}  // namespace level3_test
