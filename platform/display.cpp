@@ -211,12 +211,22 @@ MovieClip::MovieClip(std::string_view cls) {
   if (!symbol_) symbol_ = &emptySymbol();
   if (!cls.empty()) className = std::string(cls);
   else if (className.empty()) className = symbol_->className;
-  playing_ = symbol_->plays;
+  setPlaying(symbol_->plays);
   placed_.resize(symbol_->instances.size());
   place(0, 1);
 }
 
-MovieClip::~MovieClip() = default;
+MovieClip::~MovieClip() {
+  if (playing_ && Runtime::hasCurrent()) Runtime::current().unregisterPlaying(this);
+}
+
+void MovieClip::setPlaying(bool on) {
+  if (on == playing_) return;
+  playing_ = on;
+  if (!Runtime::hasCurrent()) return;
+  if (on) Runtime::current().registerPlaying(this);
+  else Runtime::current().unregisterPlaying(this);
+}
 
 int MovieClip::totalFrames() const { return symbol_->frames; }
 
@@ -243,7 +253,7 @@ int MovieClip::frameOfLabel(std::string_view label) const {
 std::string MovieClip::frameText() const { return symbol_->text(currentFrame_); }
 
 void MovieClip::gotoAndStop(int frame) {
-  playing_ = false;
+  setPlaying(false);
   enterFrame(frame);
 }
 void MovieClip::gotoAndStop(std::string_view label) { gotoAndStop(frameOfLabel(label)); }
@@ -252,16 +262,16 @@ void MovieClip::gotoAndStop(const Value& v) {
   else gotoAndStop(v.toInt());
 }
 void MovieClip::gotoAndPlay(int frame) {
-  playing_ = true;
+  setPlaying(true);
   enterFrame(frame);
 }
 void MovieClip::gotoAndPlay(std::string_view label) { gotoAndPlay(frameOfLabel(label)); }
 void MovieClip::nextFrame() {
-  playing_ = false;
+  setPlaying(false);
   if (currentFrame_ < totalFrames()) enterFrame(currentFrame_ + 1);
 }
 void MovieClip::prevFrame() {
-  playing_ = false;
+  setPlaying(false);
   if (currentFrame_ > 1) enterFrame(currentFrame_ - 1);
 }
 

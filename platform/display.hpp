@@ -165,8 +165,8 @@ class MovieClip : public Sprite {
   void gotoAndPlay(const char* label) { gotoAndPlay(std::string_view(label)); }
   void nextFrame();
   void prevFrame();
-  void stop() { playing_ = false; }
-  void play() { playing_ = true; }
+  void stop() { setPlaying(false); }
+  void play() { setPlaying(true); }
 
   void addFrameScript(int index, std::function<void()> script);
   void addFrameScripts(std::vector<std::pair<int, std::function<void()>>> scripts);
@@ -183,6 +183,7 @@ class MovieClip : public Sprite {
 
  private:
   void enterFrame(int frame);
+  void setPlaying(bool on);
   void place(int from, int to);
   std::shared_ptr<DisplayObject> create(const InstanceDef& d);
 

@@ -58,6 +58,7 @@ Runtime::~Runtime() {
   timers_.clear();
   timers.clear();
   enterFrame_.clear();
+  playing_.clear();
   if (g_current == this) g_current = nullptr;
 }
 
@@ -125,16 +126,16 @@ double Runtime::now() const {
 void Runtime::tick() {
   ++frames_;
   if (config_.manualClock) manualNow_ += 1000.0 / std::max(1.0, stage_->frameRate);
-  // Playing clips advance one frame.
-  std::vector<std::shared_ptr<MovieClip>> playing;
-  forEachObject(*stage_, [&](DisplayObject& o) {
-    if (o.kind() == Kind::Clip) {
-      auto& c = static_cast<MovieClip&>(o);
-      if (c.isPlaying()) playing.push_back(std::static_pointer_cast<MovieClip>(c.shared_from_this()));
-    }
-  });
-  for (auto& c : playing)
-    if (c->isPlaying()) c->advance();
+  // Playing clips on the stage advance one frame.
+  if (!playing_.empty()) {
+    std::vector<std::shared_ptr<MovieClip>> playing;
+    playing.reserve(playing_.size());
+    for (MovieClip* c : playing_)
+      if (c->stage())
+        if (auto sp = std::static_pointer_cast<MovieClip>(c->weak_from_this().lock())) playing.push_back(std::move(sp));
+    for (auto& c : playing)
+      if (c->isPlaying()) c->advance();
+  }
   // Enter-frame goes to every object with a listener, in registration order.
   if (!enterFrame_.empty()) {
     auto targets = enterFrame_;
@@ -233,6 +234,14 @@ void Runtime::drainQueue() {
 
 void Runtime::registerEnterFrame(EventDispatcher* d) {
   if (std::find(enterFrame_.begin(), enterFrame_.end(), d) == enterFrame_.end()) enterFrame_.push_back(d);
+}
+
+void Runtime::registerPlaying(MovieClip* c) {
+  if (std::find(playing_.begin(), playing_.end(), c) == playing_.end()) playing_.push_back(c);
+}
+
+void Runtime::unregisterPlaying(MovieClip* c) {
+  playing_.erase(std::remove(playing_.begin(), playing_.end(), c), playing_.end());
 }
 
 void Runtime::unregisterEnterFrame(EventDispatcher* d) {

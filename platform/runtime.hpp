@@ -111,6 +111,9 @@ class Runtime {
   // --- enter-frame broadcast ---------------------------------------------
   void registerEnterFrame(EventDispatcher* d);
   void unregisterEnterFrame(EventDispatcher* d);
+  /// Clips that play advance on every tick while they are on the stage.
+  void registerPlaying(MovieClip* c);
+  void unregisterPlaying(MovieClip* c);
 
   // --- input ---------------------------------------------------------------
   /// Touches an instance by dotted path from the root timeline: mouse-down,
@@ -175,6 +178,7 @@ class Runtime {
   int outstanding_ = 0;
 
   std::vector<EventDispatcher*> enterFrame_;
+  std::vector<MovieClip*> playing_;
   bool active_ = true;
 
   std::deque<std::string> trace_;
