@@ -270,7 +270,7 @@ void settleAndTick(rt::Runtime& runtime, int frames) {
     // Work still out on other threads (downloads) finishes first, so that a
     // script sees the same frames whatever the machine's speed.
     auto limit = std::chrono::steady_clock::now() + kSettleLimit;
-    while (runtime.hasPendingWork() && std::chrono::steady_clock::now() < limit)
+    while (runtime.hasOutstandingWork() && std::chrono::steady_clock::now() < limit)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     runtime.tick();
   }

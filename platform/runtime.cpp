@@ -212,6 +212,11 @@ void Runtime::addOutstanding(int delta) {
   outstanding_ += delta;
 }
 
+bool Runtime::hasOutstandingWork() {
+  std::lock_guard<std::mutex> lock(queueMutex_);
+  return outstanding_ > 0;
+}
+
 bool Runtime::hasPendingWork() {
   std::lock_guard<std::mutex> lock(queueMutex_);
   return !queue_.empty() || outstanding_ > 0;

@@ -104,6 +104,8 @@ class Runtime {
   void post(std::function<void()> fn);
   /// Work posted but not yet delivered, plus work still running elsewhere.
   bool hasPendingWork();
+  /// Work still running on other threads (not yet posted).
+  bool hasOutstandingWork();
   void addOutstanding(int delta);
   /// Runs queued work now (the tick does this too).
   void drainQueue();

@@ -3,6 +3,10 @@
 # The script must exit 0, unless its first line reads
 #   # expect-exit: N [TEXT]
 # in which case the player must exit N and print TEXT (when given).
+# Header lines of the script may also read
+#   # options: --device phone-zh-CN ...   (more options for the player)
+#   # pubserver: FOLDER                    (the loopback more-games server serves
+#                                           FOLDER, relative to the script)
 foreach(v PLAYER SCRIPT WORK)
   if(NOT DEFINED ${v})
     message(FATAL_ERROR "run.cmake needs -D${v}=...")
@@ -21,8 +25,22 @@ if(first MATCHES "^#[ \t]*expect-exit:[ \t]*([0-9]+)[ \t]*(.*)$")
   string(STRIP "${CMAKE_MATCH_2}" expected_text)
 endif()
 
+set(options "")
+if(content MATCHES "(^|\n)#[ \t]*options:[ \t]*([^\n]*)")
+  separate_arguments(options UNIX_COMMAND "${CMAKE_MATCH_2}")
+endif()
+set(wrapper "")
+if(content MATCHES "(^|\n)#[ \t]*pubserver:[ \t]*([^\n]*)")
+  string(STRIP "${CMAKE_MATCH_2}" folder)
+  get_filename_component(script_dir "${SCRIPT}" DIRECTORY)
+  if(NOT DEFINED PUBSERVER)
+    message(FATAL_ERROR "${SCRIPT} needs the loopback server: run.cmake needs -DPUBSERVER=...")
+  endif()
+  set(wrapper "${script_dir}/with-pubserver.sh" "${PUBSERVER}" "${script_dir}/${folder}")
+endif()
+
 execute_process(
-  COMMAND "${PLAYER}" --script "${SCRIPT}" --data-dir "${WORK}/data"
+  COMMAND ${wrapper} "${PLAYER}" --script "${SCRIPT}" --data-dir "${WORK}/data" ${options}
   RESULT_VARIABLE rc
   OUTPUT_VARIABLE out
   ERROR_VARIABLE err)
