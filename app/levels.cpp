@@ -3,6 +3,7 @@
 #include "assets/sounds.hpp"
 #include "levels/level01/level01.hpp"
 #include "levels/level02/level02.hpp"
+#include "levels/level03/level03.hpp"
 #include "platform/runtime.hpp"
 #include "publisher/classes.hpp"
 #include "shell/clips.hpp"
@@ -13,6 +14,7 @@ std::vector<std::unique_ptr<shell::Level>> makeLevels() {
   std::vector<std::unique_ptr<shell::Level>> levels;
   levels.push_back(std::make_unique<::levels::Level01>());
   levels.push_back(std::make_unique<::levels::Level02>());
+  levels.push_back(std::make_unique<::levels::Level03>());
   return levels;
 }
 

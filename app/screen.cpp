@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/admob.hpp"
+#include "platform/masking.hpp"
 
 namespace app {
 namespace {
@@ -44,15 +45,36 @@ std::string stateOf(const rt::DisplayObject& o) {
   return {};
 }
 
+/// A box on the stage, in display order, that may hide what lies under it.
+struct Cover {
+  size_t order;
+  double x, y, w, h;
+  std::string path;
+};
+
+bool inside(double x, double y, double w, double h, const Cover& c) {
+  return w > 0 && h > 0 && x >= c.x && y >= c.y && x + w <= c.x + c.w && y + h <= c.y + c.h;
+}
+
 struct Walk {
+  explicit Walk(const rt::Stage& s) : stage(s) {}
   const rt::Stage& stage;
   std::vector<Entry> entries;  // in display order (depth first, bottom to top)
   std::vector<Sight> sights;
+  std::vector<size_t> sightOrder;
+  std::vector<Cover> covers;
+  size_t order = 0;
 
   void visit(rt::DisplayObject& o, Section inherited, bool top) {
     if (!o.visible) return;  // nothing below a hidden object is seen
     Section section = top ? sectionOf(o.name, inherited) : inherited;
+    ++order;
     if (onScreen(o, stage)) {
+      // A masked clip shows only in part; a prop that mostly shows hides
+      // what lies wholly under it.
+      const double shown = rt::shownFraction(o);
+      if (!reacts(o) && !o.name.empty() && shown >= 0.5 && o.kind() != rt::Kind::Text)
+        covers.push_back(Cover{order, o.stageX(), o.stageY(), o.width, o.height, displayPath(o)});
       if (rt::touchable(o) && reacts(o)) {
         Entry e;
         e.section = section;
@@ -63,13 +85,33 @@ struct Walk {
         entries.push_back(std::move(e));
       } else if (!o.name.empty()) {
         std::string state = stateOf(o);
-        if (!o.description.empty() || !state.empty())
+        if (o.mask) {
+          std::string part = "about " + std::to_string(static_cast<int>(std::lround(shown * 100))) + "% of it shows";
+          state = state.empty() ? part : state + "; " + part;
+        }
+        if (!o.description.empty() || !state.empty()) {
           sights.push_back(Sight{section, displayPath(o), o.description, std::move(state)});
+          sightOrder.push_back(order);
+        }
       }
     }
     if (auto* c = dynamic_cast<rt::DisplayObjectContainer*>(&o)) {
       auto kids = c->children();
       for (auto& k : kids) visit(*k, section, false);
+    }
+  }
+
+  /// What lies wholly under a later prop is not seen: say what covers it.
+  void hideCovered(rt::Runtime& runtime) {
+    for (size_t i = 0; i < sights.size(); ++i) {
+      auto* o = runtime.root() ? runtime.root()->find(sights[i].path) : nullptr;
+      if (!o) continue;
+      for (const Cover& c : covers)
+        if (c.order > sightOrder[i] && inside(o->stageX(), o->stageY(), o->width, o->height, c)) {
+          sights[i].description = "(covered by " + c.path + ")";
+          sights[i].state.clear();
+          break;
+        }
     }
   }
 };
@@ -143,7 +185,7 @@ Screen buildScreen(rt::Runtime& runtime) {
     s.view = root->frameText();
     s.level = levelOfLabel(s.label);
   }
-  Walk walk{stage, {}, {}};
+  Walk walk(stage);
   for (auto& top : std::vector(stage.children())) {
     if (top.get() == root) {
       for (auto& child : std::vector(root->children())) walk.visit(*child, Section::View, true);
@@ -151,6 +193,7 @@ Screen buildScreen(rt::Runtime& runtime) {
       walk.visit(*top, Section::View, true);
     }
   }
+  walk.hideCovered(runtime);
   // Numbered part by part; within a part, in display order.
   std::stable_sort(walk.entries.begin(), walk.entries.end(), [](const Entry& a, const Entry& b) {
     return static_cast<int>(a.section) < static_cast<int>(b.section);

@@ -270,8 +270,15 @@ TouchResult Runtime::touch(DisplayObject& target) {
   stage_->mouseX = target.stageX() + target.width / 2;
   stage_->mouseY = target.stageY() + target.height / 2;
   dispatchMouse(target, MouseEvent::MOUSE_DOWN);
-  dispatchMouse(target, MouseEvent::MOUSE_UP);
-  dispatchMouse(target, MouseEvent::CLICK);
+  if (target.stage()) {
+    dispatchMouse(target, MouseEvent::MOUSE_UP);
+    dispatchMouse(target, MouseEvent::CLICK);
+  } else {
+    // The press took the object off the screen: the finger is lifted over
+    // whatever is there now, which is the stage as far as anyone listens;
+    // no click, since down and up did not meet on one object.
+    dispatchMouse(*stage_, MouseEvent::MOUSE_UP);
+  }
   return TouchResult::Ok;
 }
 

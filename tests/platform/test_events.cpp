@@ -162,3 +162,24 @@ TEST_F(Events, StagePointerCommandsSkipHitTesting) {
 }
 
 }  // namespace
+
+namespace {
+class TouchRelease : public demo::Fixture {};
+
+// A press that takes its object off the screen still ends: the lift reaches
+// the stage, and no click follows.
+TEST_F(TouchRelease, ALiftAfterThePressLeftTheScreenGoesToTheStage) {
+  auto doc = boot();
+  std::vector<std::string> log;
+  Jumper j{doc.get()};
+  struct Seen {
+    std::vector<std::string>* log;
+    void on(rt::MouseEvent& e) { log->push_back(e.type + (e.target == e.currentTarget ? "@stage" : "")); }
+  } seen{&log};
+  doc->child("btn").addEventListener(rt::MouseEvent::MOUSE_DOWN, rt::Listener(&j, &Jumper::on));
+  for (auto t : {rt::MouseEvent::MOUSE_DOWN, rt::MouseEvent::MOUSE_UP, rt::MouseEvent::CLICK})
+    rt().stage().addEventListener(t, rt::Listener(&seen, &decltype(seen)::on));
+  EXPECT_EQ(rt().touch("btn"), rt::TouchResult::Ok);
+  EXPECT_EQ(log, (std::vector<std::string>{"mouseDown", "mouseUp@stage"}));
+}
+}  // namespace
