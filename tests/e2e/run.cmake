@@ -7,6 +7,8 @@
 #   # options: --device phone-zh-CN ...   (more options for the player)
 #   # pubserver: FOLDER                    (the loopback more-games server serves
 #                                           FOLDER, relative to the script)
+#   # store: STORE KEY NUMBER               (a store left by an earlier run, e.g.
+#                                           "# store: zozarede levelsUnlocked 5")
 foreach(v PLAYER SCRIPT WORK)
   if(NOT DEFINED ${v})
     message(FATAL_ERROR "run.cmake needs -D${v}=...")
@@ -24,6 +26,22 @@ if(first MATCHES "^#[ \t]*expect-exit:[ \t]*([0-9]+)[ \t]*(.*)$")
   set(expected_exit "${CMAKE_MATCH_1}")
   string(STRIP "${CMAKE_MATCH_2}" expected_text)
 endif()
+
+# Stores left by an earlier run.
+string(REGEX MATCHALL "(^|\n)#[ \t]*store:[ \t]*[^\n]*" store_lines "${content}")
+set(stores "")
+foreach(line ${store_lines})
+  if(NOT line MATCHES "store:[ \t]*([A-Za-z0-9_]+)[ \t]+([A-Za-z0-9_]+)[ \t]+(-?[0-9]+)[ \t]*$")
+    message(FATAL_ERROR "${SCRIPT}: bad store line: ${line}")
+  endif()
+  list(APPEND stores "${CMAKE_MATCH_1}")
+  set(store_${CMAKE_MATCH_1} "${store_${CMAKE_MATCH_1}}\"${CMAKE_MATCH_2}\": ${CMAKE_MATCH_3},")
+endforeach()
+list(REMOVE_DUPLICATES stores)
+foreach(name ${stores})
+  string(REGEX REPLACE ",$" "" body "${store_${name}}")
+  file(WRITE "${WORK}/data/${name}.json" "{${body}}")
+endforeach()
 
 set(options "")
 if(content MATCHES "(^|\n)#[ \t]*options:[ \t]*([^\n]*)")
