@@ -4,6 +4,10 @@
 #include "levels/level01/level01.hpp"
 #include "levels/level02/level02.hpp"
 #include "levels/level03/level03.hpp"
+#include "levels/level04/level04.hpp"
+#include "levels/level06/level06.hpp"
+#include "levels/level07/level07.hpp"
+#include "levels/level09/level09.hpp"
 #include "platform/runtime.hpp"
 #include "publisher/classes.hpp"
 #include "shell/clips.hpp"
@@ -15,6 +19,10 @@ std::vector<std::unique_ptr<shell::Level>> makeLevels() {
   levels.push_back(std::make_unique<::levels::Level01>());
   levels.push_back(std::make_unique<::levels::Level02>());
   levels.push_back(std::make_unique<::levels::Level03>());
+  levels.push_back(std::make_unique<::levels::Level04>());
+  levels.push_back(std::make_unique<::levels::Level06>());
+  levels.push_back(std::make_unique<::levels::Level07>());
+  levels.push_back(std::make_unique<::levels::Level09>());
   return levels;
 }
 

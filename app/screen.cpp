@@ -73,7 +73,9 @@ struct Walk {
       // A masked clip shows only in part; a prop that mostly shows hides
       // what lies wholly under it.
       const double shown = rt::shownFraction(o);
-      if (!reacts(o) && !o.name.empty() && shown >= 0.5 && o.kind() != rt::Kind::Text)
+      // Overlays as large as the stage (the inventory bar) hide nothing.
+      const bool overlay = o.width >= stage.stageWidth && o.height >= stage.stageHeight;
+      if (!reacts(o) && !o.name.empty() && shown >= 0.5 && o.kind() != rt::Kind::Text && !overlay)
         covers.push_back(Cover{order, o.stageX(), o.stageY(), o.width, o.height, displayPath(o)});
       if (rt::touchable(o) && reacts(o)) {
         Entry e;

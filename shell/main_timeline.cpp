@@ -2,6 +2,7 @@
 // start-up frame, the progress store and the sound objects.
 #include "shell/main_timeline.hpp"
 
+#include <algorithm>
 #include <set>
 #include <stdexcept>
 
@@ -36,6 +37,8 @@ MainTimeline::MainTimeline(std::vector<std::unique_ptr<Level>> levels) : levels_
     if (n < 1 || n > 12) throw std::invalid_argument("MainTimeline: level number " + std::to_string(n));
     if (!numbers.insert(n).second) throw std::invalid_argument("MainTimeline: level " + std::to_string(n) + " twice");
   }
+  // Levels get their start values and scripts in level order, however they were linked.
+  std::sort(levels_.begin(), levels_.end(), [](const auto& a, const auto& b) { return a->number() < b->number(); });
 
   publisher::Admobad::admobshow();
   for (auto& l : levels_) l->attach(*this);
