@@ -98,7 +98,7 @@ TEST(Startup, LevelsAttachAtConstructionAndGetTheirStartValuesInLevelOrder) {
   HarnessOptions o;
   o.levels = levelsOf(std::move(fakes));
   GameHarness game(std::move(o));
-  EXPECT_EQ(*log, (std::vector<std::string>{"L7 attach", "L2 attach", "L2 reset k2=3 k12=undefined",
+  EXPECT_EQ(*log, (std::vector<std::string>{"L2 attach", "L7 attach", "L2 reset k2=3 k12=undefined",
                                             "L7 reset k7=8 k12=undefined"}));
 }
 
