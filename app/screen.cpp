@@ -29,20 +29,24 @@ bool reacts(const rt::DisplayObject& o) {
          o.hasEventListener(rt::MouseEvent::CLICK);
 }
 
-/// What the object shows now: a clip's frame, a text field's text.
+/// What the object shows now: a clip's frame, a text field's text, a turn.
 std::string stateOf(const rt::DisplayObject& o) {
+  std::string turn;
+  if (long deg = std::lround(std::fmod(std::fmod(o.rotation, 360.0) + 360.0, 360.0)) % 360; deg != 0)
+    turn = "turned " + std::to_string(deg) + "°";
+  auto with = [&turn](std::string st) { return turn.empty() ? st : st.empty() ? turn : st + "; " + turn; };
   if (o.kind() == rt::Kind::Clip) {
     auto& c = static_cast<const rt::MovieClip&>(o);
-    if (c.totalFrames() <= 1) return {};
+    if (c.totalFrames() <= 1) return with({});
     std::string t = c.frameText();
     std::string f = "frame " + std::to_string(c.currentFrame()) + "/" + std::to_string(c.totalFrames());
-    return t.empty() ? f : t + " (" + f + ")";
+    return with(t.empty() ? f : t + " (" + f + ")");
   }
   if (o.kind() == rt::Kind::Text) {
     auto& t = static_cast<const rt::TextField&>(o);
-    return t.text.empty() ? std::string{} : "\"" + t.text + "\"";
+    return with(t.text.empty() ? std::string{} : "\"" + t.text + "\"");
   }
-  return {};
+  return with({});
 }
 
 /// A box on the stage, in display order, that may hide what lies under it.
@@ -315,6 +319,12 @@ std::string render(const Screen& s, const Since& since, const RenderOptions& o) 
       if (slot.selected) out << "  " << p.good("<< selected");
       out << "\n";
     }
+    // What a slot holds may itself take touches (a page of an open book).
+    const std::string slotPrefix = "LV" + std::to_string(s.inventoryLevel) + "asi";
+    for (const auto& e : s.entries)
+      if (e.section == Section::Inventory && e.path.find('.') != std::string::npos &&
+          e.path.rfind(slotPrefix, 0) == 0)
+        entryLine(out, p, e);
   };
   for (Section sec : {Section::View, Section::Inventory, Section::Panel, Section::Hint, Section::MoreGames}) {
     if (sec == Section::Inventory) {

@@ -120,3 +120,58 @@ TEST_F(ScreenTest, RendersTheScreenAndWhatHappened) {
 }
 
 }  // namespace
+
+namespace {
+
+using ScreenExtras = app_test::PlayerTest;
+
+TEST_F(ScreenExtras, ATurnedPropSaysHowFarItIsTurned) {
+  auto& lever = root_->child("lever");
+  lever.rotation = -90;
+  auto s = app::buildScreen(*runtime_);
+  EXPECT_EQ(s.entries[1].state, "up (frame 1/3); turned 270°");
+  lever.rotation = 720;
+  EXPECT_EQ(app::buildScreen(*runtime_).entries[1].state, "up (frame 1/3)");
+}
+
+TEST_F(ScreenExtras, APropUnderAnotherIsCoveredButNotUnderAStageWideOverlay) {
+  // deco: a lamp at (100, 100), 10 × 10.
+  auto& note = root_->child("note");  // listed after the lamp: drawn over it
+  note.x = 90;
+  note.y = 90;
+  note.width = note.height = 30;
+  auto s = app::buildScreen(*runtime_);
+  // A text field covers nothing; a prop does.
+  EXPECT_EQ(sight(s, "deco")->state, "a lamp, off (frame 1/2)");
+  auto cover = std::make_shared<rt::Shape>();
+  cover->name = "cloth";
+  cover->description = "a cloth";
+  cover->x = 95;
+  cover->y = 95;
+  cover->width = cover->height = 20;
+  root_->addChild(cover);
+  s = app::buildScreen(*runtime_);
+  EXPECT_EQ(sight(s, "deco")->description, "(covered by cloth)");
+  cover->x = 0;
+  cover->y = 0;
+  cover->width = 800;
+  cover->height = 480;
+  s = app::buildScreen(*runtime_);
+  EXPECT_EQ(sight(s, "deco")->state, "a lamp, off (frame 1/2)");
+}
+
+TEST_F(ScreenExtras, WhatASlotHoldsMayTakeTouchesAndIsListedWithTheInventory) {
+  root_->gotoAndStop(2);
+  auto page = std::make_shared<rt::SimpleButton>();
+  page->name = "page";
+  page->description = "the diary's page";
+  page->width = page->height = 20;
+  root_->child<rt::MovieClip>("LV3asi1").addChild(page);
+  on(*page, [] {});
+  auto s = app::buildScreen(*runtime_);
+  std::string text = app::render(s, app::Since{}, app::RenderOptions{});
+  EXPECT_NE(text.find("LV3asi1.page"), std::string::npos) << text;
+  EXPECT_NE(text.find("the diary's page"), std::string::npos);
+}
+
+}  // namespace
