@@ -12,6 +12,7 @@
 #include "levels/level09/level09.hpp"
 #include "levels/level10/level10.hpp"
 #include "levels/level11/level11.hpp"
+#include "levels/level12/level12.hpp"
 #include "platform/runtime.hpp"
 #include "publisher/classes.hpp"
 #include "shell/clips.hpp"
@@ -31,6 +32,7 @@ std::vector<std::unique_ptr<shell::Level>> makeLevels() {
   levels.push_back(std::make_unique<::levels::Level09>());
   levels.push_back(std::make_unique<::levels::Level10>());
   levels.push_back(std::make_unique<::levels::Level11>());
+  levels.push_back(std::make_unique<::levels::Level12>());
   return levels;
 }
 
