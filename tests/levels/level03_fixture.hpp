@@ -1,27 +1,22 @@
 #pragma once
-// Playing level 3 through the game harness, with a listener census after
-// every touch and every pointer command: while a level-3 view is shown,
-// exactly its own listeners, the five slot listeners and the shell's may
-// exist; anywhere else no level-3 listener may remain. The puzzle views'
-// stage listeners (the computer's and the box's watchers, the mirror's five
-// eraser listeners) count while their view is shown, except after the
-// computer's watcher or the eraser has removed itself during this visit.
-#include <gtest/gtest.h>
-
-#include <algorithm>
+// Level 3 on the shared level fixture (level_fixture.hpp): its views'
+// listeners, the routes of the walk-through and the mirror's strokes. The
+// puzzle views' stage listeners (the computer's and the box's watchers, the
+// mirror's five eraser listeners) count while their view is shown, except
+// after the computer's watcher or the eraser has removed itself during this
+// visit.
+#include <initializer_list>
 #include <map>
-#include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "levels/level03/level03.hpp"
 #include "platform/bitmap.hpp"
-#include "tests/support/harness.hpp"
+#include "tests/levels/level_fixture.hpp"
 
 namespace level3_test {
 
-using Census = std::map<std::string, size_t>;
+using levelfix::At;
+using levelfix::Census;
 
 /// The listeners each view of level 3 adds, by instance ("stage" for the
 /// watchers and the eraser).
@@ -53,53 +48,22 @@ inline Census viewListeners(int k) {
   return views.at(k);
 }
 
-inline bool isLevel3Instance(const std::string& path) {
-  for (const char* p : {"GOLV3", "XGOLV3", "LV3", "maskee"})
-    if (path.rfind(p, 0) == 0) return true;
-  return false;
+/// Level 3's frames (views 1 to 17 on frames 39 to 55) and instances.
+inline levelfix::LevelSpec level3() {
+  levelfix::LevelSpec s;
+  s.n = 3;
+  s.firstFrame = 39;
+  s.lastFrame = 55;
+  s.prefixes = {"GOLV3", "XGOLV3", "LV3", "maskee"};
+  s.viewListeners = viewListeners;
+  return s;
 }
 
-/// A point on the stage.
-struct At {
-  double x = 0, y = 0;
-};
-
-class Level3Test : public ::testing::Test {
+class Level3Test : public levelfix::LevelTest {
  protected:
-  static escape_test::HarnessOptions unlocked() {
-    escape_test::HarnessOptions o;
-    o.stores["zozarede"]["levelsUnlocked"] = rt::Value(4);  // levels 1 to 3 open: Play enters level 3
-    return o;
-  }
+  Level3Test() : LevelTest(level3()) {}
 
-  Level3Test() : h(unlocked()) {
-    h.tick();  // frame 1 hands over to the main menu
-    menuStage_ = h.listenerCensus()["stage"];
-    h.heard();
-    h.trace();
-  }
-
-  escape_test::GameHarness h;
-
-  // --- input, each followed by one frame and the census -----------------------------------------
-  /// The main menu's Play, into level 3.
-  void enter() { touch("playBut"); }
-  void touch(const std::string& path) {
-    EXPECT_EQ(h.touch(path), rt::TouchResult::Ok) << "touch " << path << " on frame " << h.frame();
-    checkCensus("touch " + path);
-  }
-  void touchAll(std::initializer_list<std::string> paths) {
-    for (const auto& p : paths) touch(p);
-  }
-  /// Touches an instance n times.
-  void touchTimes(const std::string& path, int n) {
-    for (int i = 0; i < n; ++i) touch(path);
-  }
-  void down(At p) { pointer("down", [&] { h.runtime().pointerDown(p.x, p.y); }); }
-  void move(At p) { pointer("move", [&] { h.runtime().pointerMove(p.x, p.y); }); }
-  void up() { pointer("up", [&] { h.runtime().pointerUp(); }); }
-  void out() { pointer("out", [&] { h.runtime().pointerOut(); }); }
-  void over() { pointer("over", [&] { h.runtime().pointerOver(); }); }
+  // --- the mirror's strokes and the level's state -----------------------------------------------------
   /// A stroke: down at the first point, a move to each point, up.
   void rub(std::initializer_list<At> path) {
     bool first = true;
@@ -113,20 +77,6 @@ class Level3Test : public ::testing::Test {
   /// A point of the mirror's layer, in its own pixels, as a stage point.
   static At layer(double x, double y) { return {levels::Level03::layerX + x, levels::Level03::layerY + y}; }
 
-  // --- what is shown ---------------------------------------------------------------------------------
-  /// The view on screen (k), or 0 outside level 3.
-  int view() { return h.frame() >= 39 && h.frame() <= 55 ? h.frame() - 38 : 0; }
-  int slot(int s) { return clip("LV3asi" + std::to_string(s)).currentFrame(); }
-  int light(int s) { return clip("LV3asi" + std::to_string(s) + ".LV3valgus" + std::to_string(s)).currentFrame(); }
-  rt::MovieClip& clip(const std::string& path) {
-    auto* c = h.find<rt::MovieClip>(path);
-    if (!c) throw std::runtime_error("no clip " + path);
-    return *c;
-  }
-  bool visible(const std::string& path) {
-    auto* o = h.find(path);
-    return o && o->visibleOnStage();
-  }
   levels::Level03& level() { return dynamic_cast<levels::Level03&>(*h.mt().level(3)); }
   levels::Eraser& eraser() { return level().eraser; }
   /// The room hotspot of the room view on screen ("GOLV3fr<K>", or its copy in view 17).
@@ -184,54 +134,18 @@ class Level3Test : public ::testing::Test {
     for (int w = 0; w < 4; ++w) setWheel("LV3nu" + std::to_string(w + 1), levels::Level03::boxCode[w]);
   }
 
-  /// The census rule above; call after anything that may change listeners.
-  void checkCensus(const std::string& after) {
-    noteVisit();
-    Census got = h.listenerCensus();
-    if (view() == 0) {
-      for (const auto& [path, n] : got) EXPECT_FALSE(isLevel3Instance(path)) << path << " after " << after;
-      EXPECT_EQ(got["stage"], menuStage_) << "stage listeners after " << after;
-      return;
-    }
-    Census own = viewListeners(view());
-    if (view() == 8 && level().LV3arvutiKood && !answeredAtEntry_) own.erase("stage");
-    if (view() == 9 && level().erased && !erasedAtEntry_) own.erase("stage");
-    for (int s = 1; s <= 5; ++s) own["LV3asi" + std::to_string(s)] += 1;
-    if (!shell_) {
-      // The first level view fixes the shell's share.
-      Census rest = got;
-      for (const auto& [path, n] : own) rest[path] -= std::min(rest[path], n);
-      for (const auto& [path, n] : rest) ASSERT_FALSE(n > 0 && isLevel3Instance(path)) << "stray " << path;
-      ASSERT_EQ(rest["stage"], menuStage_) << "stray stage listeners after " << after;
-      shell_ = rest;
-    }
-    Census want = *shell_;
-    for (const auto& [path, n] : own) want[path] += n;
-    for (auto it = want.begin(); it != want.end();) it = it->second == 0 ? want.erase(it) : std::next(it);
-    for (auto it = got.begin(); it != got.end();) it = it->second == 0 ? got.erase(it) : std::next(it);
-    EXPECT_EQ(got, want) << "listeners on view " << view() << " after " << after;
-  }
-
- private:
-  template <class F>
-  void pointer(const char* what, F&& f) {
-    f();
-    h.tick();
-    checkCensus(what);
-  }
-  /// A new visit of a view starts whenever the frame changes.
-  void noteVisit() {
-    if (h.frame() == lastFrame_) return;
-    lastFrame_ = h.frame();
-    if (view() != 0) {
+  /// The computer's watcher and the eraser, removed during this visit,
+  /// no longer count.
+  void adjustCensus(Census& own, bool entered) override {
+    if (entered) {
       answeredAtEntry_ = level().LV3arvutiKood;
       erasedAtEntry_ = level().erased;
     }
+    if (view() == 8 && level().LV3arvutiKood && !answeredAtEntry_) own.erase("stage");
+    if (view() == 9 && level().erased && !erasedAtEntry_) own.erase("stage");
   }
 
-  size_t menuStage_ = 0;
-  std::optional<Census> shell_;
-  int lastFrame_ = 0;
+ private:
   bool answeredAtEntry_ = false;
   bool erasedAtEntry_ = false;
 };

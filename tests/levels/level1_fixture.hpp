@@ -1,24 +1,18 @@
 #pragma once
-// Playing level 1 through the game harness, with a listener census after
-// every touch: while a level-1 view is shown, exactly its own listeners, the
-// five slot listeners and the shell's (options panel, options button, the
-// stage's activation listeners, the hint button) may exist; anywhere else no
-// level-1 listener may remain.
-#include <gtest/gtest.h>
-
-#include <algorithm>
+// Level 1 on the shared level fixture (level_fixture.hpp), linked alone: its
+// views' listeners, the keypad, and the routes of the walk-through.
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "levels/level01/level01.hpp"
-#include "tests/support/harness.hpp"
+#include "tests/levels/level_fixture.hpp"
 
 namespace level_test {
 
-using Census = std::map<std::string, size_t>;
+using levelfix::Census;
 
 /// The listeners each view of level 1 adds, by instance ("stage" for the
 /// keypad's watcher).
@@ -48,20 +42,20 @@ inline Census viewListeners(int k) {
   return views.at(k);
 }
 
-inline bool isLevel1Instance(const std::string& path) {
-  for (const char* p : {"GOlv1", "LV1", "kalkulaator", "seif"})
-    if (path.rfind(p, 0) == 0) return true;
-  return false;
+/// Level 1's frames (views 1 to 15 on frames 4 to 18) and instances.
+inline levelfix::LevelSpec level1() {
+  levelfix::LevelSpec s;
+  s.n = 1;
+  s.firstFrame = 4;
+  s.lastFrame = 18;
+  s.prefixes = {"GOlv1", "LV1", "kalkulaator", "seif"};
+  s.viewListeners = viewListeners;
+  return s;
 }
 
-class Level1Test : public ::testing::Test {
+class Level1Test : public levelfix::LevelTest {
  protected:
-  Level1Test() : h(levelOneOnly()) {
-    h.tick();  // frame 1 hands over to the main menu
-    menuStage_ = h.listenerCensus()["stage"];
-    h.heard();
-    h.trace();
-  }
+  Level1Test() : LevelTest(level1(), levelOneOnly()) {}
 
   /// Level 1 linked alone, so that what follows its exit is nobody's.
   static escape_test::HarnessOptions levelOneOnly() {
@@ -72,34 +66,9 @@ class Level1Test : public ::testing::Test {
     return o;
   }
 
-  escape_test::GameHarness h;
-
-  /// The main menu's Play, into level 1.
-  void enter() { touch("playBut"); }
-
-  /// Touches an instance (then one frame passes) and takes the census.
-  void touch(const std::string& path) {
-    EXPECT_EQ(h.touch(path), rt::TouchResult::Ok) << "touch " << path << " on frame " << h.frame();
-    checkCensus("touch " + path);
-  }
-  void touchAll(std::initializer_list<const char*> paths) {
-    for (const char* p : paths) touch(p);
-  }
   /// Types digits on the keypad.
   void type(const std::string& digits) {
     for (char c : digits) touch(c == 'C' ? "kalkulaator.nmC" : std::string("kalkulaator.nm") + c);
-  }
-
-  /// The view on screen (k), or 0 outside level 1.
-  int view() { return h.frame() >= 4 && h.frame() <= 18 ? h.frame() - 3 : 0; }
-  int slot(int s) { return clip("LV1asi" + std::to_string(s)).currentFrame(); }
-  int light(int s) {
-    return clip("LV1asi" + std::to_string(s) + ".LV1valgus" + std::to_string(s)).currentFrame();
-  }
-  rt::MovieClip& clip(const std::string& path) {
-    auto* c = h.find<rt::MovieClip>(path);
-    if (!c) throw std::runtime_error("no clip " + path);
-    return *c;
   }
   std::string display() { return h.find<rt::TextField>("kalkulaator.cArv")->text; }
   bool panelShown() { return h.find("kalkulaator")->visible; }
@@ -120,35 +89,6 @@ class Level1Test : public ::testing::Test {
     toKeypad();
     type(levels::Level01::safeCode);
   }
-
-  /// The census rule above; call after anything that may change listeners.
-  void checkCensus(const std::string& after) {
-    Census got = h.listenerCensus();
-    if (view() == 0) {
-      for (const auto& [path, n] : got) EXPECT_FALSE(isLevel1Instance(path)) << path << " after " << after;
-      EXPECT_EQ(got["stage"], menuStage_) << "stage listeners after " << after;
-      return;
-    }
-    Census own = viewListeners(view());
-    for (int s = 1; s <= 5; ++s) own["LV1asi" + std::to_string(s)] += 1;
-    if (!shell_) {
-      // The first level view fixes the shell's share.
-      Census rest = got;
-      for (const auto& [path, n] : own) rest[path] -= std::min(rest[path], n);
-      for (const auto& [path, n] : rest) ASSERT_FALSE(n > 0 && isLevel1Instance(path)) << "stray " << path;
-      ASSERT_EQ(rest["stage"], menuStage_) << "stray stage listeners after " << after;
-      shell_ = rest;
-    }
-    Census want = *shell_;
-    for (const auto& [path, n] : own) want[path] += n;
-    for (auto it = want.begin(); it != want.end();) it = it->second == 0 ? want.erase(it) : std::next(it);
-    for (auto it = got.begin(); it != got.end();) it = it->second == 0 ? got.erase(it) : std::next(it);
-    EXPECT_EQ(got, want) << "listeners on view " << view() << " after " << after;
-  }
-
- private:
-  size_t menuStage_ = 0;
-  std::optional<Census> shell_;
 };
 
 }  // namespace level_test

@@ -6,7 +6,8 @@
 //
 // A level's test derives from LevelTest, gives the level's frames, its prefix
 // and the listeners each view adds (by instance path, "stage" for watchers),
-// and may adjust the expected census for listeners that remove themselves.
+// and may adjust the expected census for listeners that remove themselves or
+// add a check of its own beside the census.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +15,9 @@
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/harness.hpp"
@@ -42,7 +45,9 @@ class LevelTest : public ::testing::Test {
  protected:
   /// Boots the game with levels 1 to spec.n open, so that the menu's Play
   /// enters level spec.n.
-  explicit LevelTest(LevelSpec spec) : spec_(std::move(spec)), h(unlocked(spec_.n)) {
+  explicit LevelTest(LevelSpec spec) : LevelTest(spec, unlocked(spec.n)) {}
+  /// Boots the game as the options say (other levels linked, other stores).
+  LevelTest(LevelSpec spec, escape_test::HarnessOptions options) : spec_(std::move(spec)), h(std::move(options)) {
     h.tick();  // frame 1 hands over to the main menu
     menuStage_ = h.listenerCensus()["stage"];
     h.heard();
@@ -116,8 +121,12 @@ class LevelTest : public ::testing::Test {
   /// watcher or a puzzle removed itself during this visit, say. `entered`
   /// is true right after the frame changed.
   virtual void adjustCensus(Census& /*own*/, bool /*entered*/) {}
+  /// A level's own check beside the census, run with it after every input:
+  /// the level's record of what each view added, say.
+  virtual void checkLevel(const std::string& /*after*/) {}
 
   void checkCensus(const std::string& after) {
+    checkLevel(after);
     bool entered = h.frame() != lastFrame_;
     lastFrame_ = h.frame();
     Census got = h.listenerCensus();

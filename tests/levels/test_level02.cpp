@@ -1,27 +1,26 @@
-// Level 2, the bathroom, through the game harness: views and their listeners,
-// the room state, the life cycle, the inventory, the wash basin and the
-// cistern's screws with their watcher. A listener census follows every
-// touch: while a level-2 view is shown exactly its own listeners, the five
-// slot listeners and the shell's may exist; on the menus no level-2 listener
-// may remain and the stage has only the shell's.
+// Level 2, the bathroom, through the game harness on the shared level
+// fixture: views and their listeners, the room state, the life cycle, the
+// inventory, the wash basin and the cistern's screws with their watcher.
+// Beside the census after every touch, the level's own record of what each
+// view added must hold only the listeners of the view shown.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
-#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "levels/level02/clips.hpp"
 #include "levels/level02/level02.hpp"
 #include "publisher/gameconfig.hpp"
 #include "shell/clips.hpp"
-#include "tests/support/harness.hpp"
+#include "tests/levels/level_fixture.hpp"
 
 namespace level2_test {
 namespace {
 
-using Census = std::map<std::string, size_t>;
+using levelfix::Census;
 using Sounds = std::vector<std::string>;
 
 /// The listeners each view of level 2 adds, by instance ("stage" for the
@@ -54,57 +53,28 @@ Census viewListeners(int k) {
   return views.at(k);
 }
 
-bool isLevel2Instance(const std::string& path) { return path.rfind("GOLV2", 0) == 0 || path.rfind("LV2", 0) == 0; }
-
-/// A first start after level 1 was finished: level 2 is open in the level select.
-escape_test::HarnessOptions levelTwoOpen() {
-  escape_test::HarnessOptions o;
-  o.stores["zozarede"]["levelsUnlocked"] = 3;
-  return o;
+levelfix::LevelSpec level2() {
+  levelfix::LevelSpec s;
+  s.n = 2;
+  s.firstFrame = 19;
+  s.lastFrame = 38;
+  s.prefixes = {"GOLV2", "LV2"};
+  s.viewListeners = viewListeners;
+  return s;
 }
 
-class Level2 : public ::testing::Test {
+class Level2 : public levelfix::LevelTest {
  protected:
-  Level2() : h(levelTwoOpen()) {
-    h.tick();  // frame 1 hands over to the main menu
-    menuStage_ = h.listenerCensus()["stage"];
-    h.heard();
-    h.trace();
-  }
-
-  escape_test::GameHarness h;
+  Level2() : LevelTest(level2()) {}
 
   /// Through the level select into level 2.
   void enter() { touchAll({"levButton", "levels.lv2"}); }
-
-  /// Touches an instance (then one frame passes) and takes the census.
-  void touch(const std::string& path) {
-    EXPECT_EQ(h.touch(path), rt::TouchResult::Ok) << "touch " << path << " on frame " << h.frame();
-    checkCensus("touch " + path);
-  }
-  void touchAll(std::initializer_list<const char*> paths) {
-    for (const char* p : paths) touch(p);
-  }
   /// Touches without letting a frame pass (no watcher runs in between).
   void touchNoTick(const std::string& path) {
     EXPECT_EQ(h.runtime().touch(path), rt::TouchResult::Ok) << "touch " << path << " on frame " << h.frame();
     checkCensus("touch " + path + " (no tick)");
   }
 
-  /// The view on screen (k), or 0 outside level 2.
-  int view() { return h.frame() >= 19 && h.frame() <= 38 ? h.frame() - 18 : 0; }
-  int slot(int s) { return clip("LV2asi" + std::to_string(s)).currentFrame(); }
-  int light(int s) { return clip("LV2asi" + std::to_string(s) + ".LV2valgus" + std::to_string(s)).currentFrame(); }
-  int selectedSlot() {
-    for (int s = 1; s <= 5; ++s)
-      if (light(s) == 2) return s;
-    return 0;
-  }
-  rt::MovieClip& clip(const std::string& path) {
-    auto* c = h.find<rt::MovieClip>(path);
-    if (!c) throw std::runtime_error("no clip " + path);
-    return *c;
-  }
   levels::Level02& level() { return dynamic_cast<levels::Level02&>(*h.mt().level(2)); }
   /// The sparkles on the bar.
   std::vector<shell::siuh*> sparkles() {
@@ -141,48 +111,16 @@ class Level2 : public ::testing::Test {
     fitHandle();
   }
 
-  /// The census rule above; call after anything that may change listeners.
-  void checkCensus(const std::string& after) {
-    // The level's own record of what each view's frame script added: only the
-    // view shown has any (a clean-up that missed its view leaves them there).
+  /// The level's own record of what each view's frame script added: only the
+  /// view shown has any (a clean-up that missed its view leaves them there).
+  void checkLevel(const std::string& after) override {
     for (int k = 1; k <= 20; ++k) {
       size_t want = 0;
       if (k == view())
         for (const auto& [path, n] : viewListeners(k)) want += n;
       EXPECT_EQ(level().listenersOf(k), want) << "view " << k << "'s listeners after " << after;
     }
-    Census got = h.listenerCensus();
-    if (view() == 0) {
-      for (const auto& [path, n] : got) EXPECT_FALSE(isLevel2Instance(path)) << path << " after " << after;
-      if (h.frame() <= 3) {
-        EXPECT_EQ(got["stage"], menuStage_) << "stage listeners after " << after;
-      }
-      return;
-    }
-    Census own = viewListeners(view());
-    for (int s = 1; s <= 5; ++s) own["LV2asi" + std::to_string(s)] += 1;
-    if (!shell_) {
-      // The first level view fixes the shell's share.
-      Census rest = got;
-      for (const auto& [path, n] : own) rest[path] -= std::min(rest[path], n);
-      for (const auto& [path, n] : rest) {
-        if (n) {
-          ASSERT_FALSE(isLevel2Instance(path)) << "stray " << path;
-        }
-      }
-      ASSERT_EQ(rest["stage"], menuStage_) << "stray stage listeners after " << after;
-      shell_ = rest;
-    }
-    Census want = *shell_;
-    for (const auto& [path, n] : own) want[path] += n;
-    for (auto it = want.begin(); it != want.end();) it = it->second == 0 ? want.erase(it) : std::next(it);
-    for (auto it = got.begin(); it != got.end();) it = it->second == 0 ? got.erase(it) : std::next(it);
-    EXPECT_EQ(got, want) << "listeners on view " << view() << " after " << after;
   }
-
- private:
-  size_t menuStage_ = 0;
-  std::optional<Census> shell_;
 };
 
 // --- views and navigation ---------------------------------------------------------------
@@ -476,21 +414,21 @@ TEST_F(Level2, SlotsSelectDeselectAndMoveTheSelection) {
   touch("LV2asi1");  // empty
   touch("LV2asi5");  // used up
   EXPECT_TRUE(h.heard().empty());
-  EXPECT_EQ(selectedSlot(), 0);
+  EXPECT_EQ(selected(), 0);
 
   touch("LV2asi3");
   EXPECT_EQ(h.heard(), (Sounds{"valikItem"}));
-  EXPECT_EQ(selectedSlot(), 3);
+  EXPECT_EQ(selected(), 3);
   touch("LV2asi5");  // a used-up slot keeps the selection
   EXPECT_TRUE(h.heard().empty());
-  EXPECT_EQ(selectedSlot(), 3);
+  EXPECT_EQ(selected(), 3);
   touch("LV2asi3");
   EXPECT_EQ(h.heard(), (Sounds{"valikItemBC"}));
-  EXPECT_EQ(selectedSlot(), 0);
+  EXPECT_EQ(selected(), 0);
 
   // The selection survives moves between views.
   touchAll({"LV2asi3", "GOLV2fr14", "GOLV2fr1"});
-  EXPECT_EQ(selectedSlot(), 3);
+  EXPECT_EQ(selected(), 3);
 }
 
 // Every pick-up makes exactly one sparkle, at its slot's place on the bar, and
@@ -545,7 +483,7 @@ TEST_F(Level2, TheBasinDrainsWithThePlungerThenGivesTheScrewdriver) {
   EXPECT_EQ(h.label(), "LV2fr9");  // the view stays
   EXPECT_EQ(clip("GOLV2fr10").currentFrame(), 2);
   EXPECT_EQ(slot(5), 4);
-  EXPECT_EQ(selectedSlot(), 0);
+  EXPECT_EQ(selected(), 0);
   EXPECT_TRUE(level().LV2pumbatud);
   EXPECT_FALSE(level().LV2item3);
 
@@ -588,7 +526,7 @@ TEST_P(Level2Screws, FourScrewsInAnyOrderOpenTheCistern) {
       touch(screw);
       EXPECT_EQ(h.heard(), (Sounds{"kruviK"})) << screw;
       EXPECT_EQ(clip(screw).currentFrame(), 2) << screw;
-      EXPECT_EQ(selectedSlot(), 3) << screw;
+      EXPECT_EQ(selected(), 3) << screw;
       EXPECT_EQ(h.frame(), 32);
       // A screw already out does nothing.
       touch(screw);
@@ -597,14 +535,14 @@ TEST_P(Level2Screws, FourScrewsInAnyOrderOpenTheCistern) {
       touchNoTick(screw);
       EXPECT_EQ(h.heard(), (Sounds{"kruviK"}));
       EXPECT_EQ(h.frame(), 32);
-      EXPECT_EQ(selectedSlot(), 3);
+      EXPECT_EQ(selected(), 3);
       EXPECT_FALSE(level().LV2vetsuKaas);
       h.tick();
       checkCensus("the watcher's tick");
       EXPECT_EQ(h.heard(), (Sounds{"concrMove"}));
       EXPECT_EQ(h.label(), "LV2fr15");
       EXPECT_EQ(slot(3), 4);
-      EXPECT_EQ(selectedSlot(), 0);
+      EXPECT_EQ(selected(), 0);
       EXPECT_TRUE(level().LV2vetsuKaas);
     }
   }
@@ -628,13 +566,13 @@ TEST_F(Level2, AScrewDoesNothingWithoutTheScrewdriverSelected) {
   // the cistern is shut; the slot is set by hand.)
   clip("LV2asi4").gotoAndStop(2);
   touch("LV2asi4");
-  ASSERT_EQ(selectedSlot(), 4);
+  ASSERT_EQ(selected(), 4);
   h.heard();
   touch("LV2kr2");
   EXPECT_TRUE(h.heard().empty());
   EXPECT_EQ(clip("LV2kr2").currentFrame(), 1);
   EXPECT_FALSE(level().LV2k2);
-  EXPECT_EQ(selectedSlot(), 4);
+  EXPECT_EQ(selected(), 4);
   h.tick(2);
   EXPECT_EQ(h.label(), "LV2fr14");
 }
@@ -651,7 +589,7 @@ TEST_F(Level2, ScrewsAlreadyOutShowOutWhenTheCisternIsEnteredAgain) {
   EXPECT_EQ(clip("LV2kr2").currentFrame(), 2);
   EXPECT_EQ(clip("LV2kr3").currentFrame(), 2);
   EXPECT_EQ(clip("LV2kr4").currentFrame(), 1);
-  EXPECT_EQ(selectedSlot(), 3);
+  EXPECT_EQ(selected(), 3);
   touchAll({"LV2kr1", "LV2kr4"});
   EXPECT_EQ(h.label(), "LV2fr15");
   EXPECT_EQ(slot(3), 4);
@@ -671,7 +609,7 @@ TEST_F(Level2, AllScrewsOutBeforeTheWatcherRanOpensOnTheFirstTickAfterEntry) {
   EXPECT_FALSE(level().LV2vetsuKaas);
   EXPECT_EQ(slot(3), 2);
   touch("LV2asi3");  // deselected
-  ASSERT_EQ(selectedSlot(), 0);
+  ASSERT_EQ(selected(), 0);
   h.heard();
   touchNoTick("GOLV2fr14");
   ASSERT_EQ(h.label(), "LV2fr14");
@@ -700,7 +638,7 @@ TEST_F(Level2, TheKnifePriesTheTileOffWithATwiceLoopedSound) {
   EXPECT_EQ(heardLoops(), (std::vector<std::pair<std::string, int>>{{"liiguta_midagi", 2}}));
   EXPECT_EQ(h.label(), "LV2fr18");
   EXPECT_EQ(slot(4), 4);
-  EXPECT_EQ(selectedSlot(), 0);
+  EXPECT_EQ(selected(), 0);
   EXPECT_TRUE(level().LV2plaatMaas);
 }
 
@@ -723,10 +661,10 @@ TEST_F(Level2, TheHandleFitsTheTapAndTheTapRunsTheWater) {
   EXPECT_EQ(heardLoops(), (std::vector<std::pair<std::string, int>>{{"putPlace", 2}}));
   EXPECT_EQ(h.label(), "LV2fr5");
   EXPECT_EQ(slot(2), 4);
-  EXPECT_EQ(selectedSlot(), 0);
+  EXPECT_EQ(selected(), 0);
   EXPECT_TRUE(level().LV2kraan);
 
-  ASSERT_EQ(selectedSlot(), 0);
+  ASSERT_EQ(selected(), 0);
   touch("GOLV2fr6");
   EXPECT_EQ(heardLoops(), (std::vector<std::pair<std::string, int>>{{"waterVoolab", 1}}));
   EXPECT_EQ(h.label(), "LV2fr6");
@@ -755,7 +693,7 @@ TEST_F(Level2, TheLockTakesTheKeyOnlyWhileSelected) {
   touch("GOLV2fr8");
   EXPECT_TRUE(h.heard().empty());
   EXPECT_EQ(h.frame(), 25);
-  EXPECT_EQ(selectedSlot(), 4);
+  EXPECT_EQ(selected(), 4);
 
   touch("LV2asi1");
   h.heard();
@@ -764,11 +702,11 @@ TEST_F(Level2, TheLockTakesTheKeyOnlyWhileSelected) {
   EXPECT_EQ(h.frame(), 26);
   EXPECT_EQ(h.label(), "LV2fr7");  // view 8 carries no label of its own
   EXPECT_EQ(slot(1), 4);
-  EXPECT_EQ(selectedSlot(), 0);
+  EXPECT_EQ(selected(), 0);
   EXPECT_TRUE(level().LV2votiSees);
   touch("LV2asi1");
   EXPECT_TRUE(h.heard().empty());
-  EXPECT_EQ(selectedSlot(), 0);
+  EXPECT_EQ(selected(), 0);
 }
 
 // --- clip classes ------------------------------------------------------------------------------------

@@ -7,19 +7,9 @@
 
 namespace {
 
-levelfix::LevelSpec level1() {
-  levelfix::LevelSpec s;
-  s.n = 1;
-  s.firstFrame = 4;
-  s.lastFrame = 18;
-  s.prefixes = {"GOlv1", "LV1", "kalkulaator", "seif"};
-  s.viewListeners = [](int k) { return level_test::viewListeners(k); };
-  return s;
-}
-
 class LevelFixture : public levelfix::LevelTest {
  protected:
-  LevelFixture() : LevelTest(level1()) {}
+  LevelFixture() : LevelTest(level_test::level1()) {}
 };
 
 TEST_F(LevelFixture, TheCensusFollowsTheViewsInAndOut) {
