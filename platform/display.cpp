@@ -1,6 +1,7 @@
 #include "platform/display.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/movie.hpp"
 #include "platform/runtime.hpp"
@@ -196,6 +197,13 @@ const SymbolDef& emptySymbol() {
 }
 }  // namespace
 
+namespace {
+const std::vector<int>& noInstances() {
+  static const std::vector<int> none;
+  return none;
+}
+}  // namespace
+
 MovieClip::MovieClip(std::string_view cls) {
   auto& p = detail::pending();
   const bool placed = p.symbol || p.def;
@@ -315,7 +323,18 @@ std::shared_ptr<DisplayObject> MovieClip::create(const InstanceDef& d) {
 
 void MovieClip::place(int from, int to) {
   const auto& defs = symbol_->instances;
-  for (size_t i = 0; i < defs.size(); ++i) {
+  // Only the instances placed on either frame can leave, stay or enter.
+  const auto& atFrom = from >= 1 && from <= static_cast<int>(symbol_->onFrame.size())
+                           ? symbol_->onFrame[static_cast<size_t>(from - 1)]
+                           : noInstances();
+  const auto& atTo = to >= 1 && to <= static_cast<int>(symbol_->onFrame.size())
+                         ? symbol_->onFrame[static_cast<size_t>(to - 1)]
+                         : noInstances();
+  std::vector<int> touched;
+  touched.reserve(atFrom.size() + atTo.size());
+  std::set_union(atFrom.begin(), atFrom.end(), atTo.begin(), atTo.end(), std::back_inserter(touched));
+  for (int ii : touched) {
+    const size_t i = static_cast<size_t>(ii);
     const InstanceDef& d = defs[i];
     int spanTo = d.spanAt(to);
     Placed& p = placed_[i];
@@ -328,10 +347,12 @@ void MovieClip::place(int from, int to) {
     if (spanTo < 0) continue;
     auto fresh = create(d);
     if (!fresh) continue;
-    // Stack by authored order: after the nearest earlier placed instance.
+    // Stack by authored order: after the nearest earlier instance of this
+    // frame (those before it in the list are already in place).
     size_t index = 0;
-    for (size_t j = i; j-- > 0;) {
-      auto prev = placed_[j].obj.lock();
+    auto self = std::lower_bound(atTo.begin(), atTo.end(), ii);
+    for (auto it = self; it != atTo.begin();) {
+      auto prev = placed_[static_cast<size_t>(*--it)].obj.lock();
       if (prev && prev->parent_ == this) {
         index = static_cast<size_t>(getChildIndex(*prev)) + 1;
         break;

@@ -224,6 +224,10 @@ struct Builder {
       }
     }
     for (auto& [name, s] : symbols) {
+      s->onFrame.assign(static_cast<size_t>(s->frames), {});
+      for (size_t i = 0; i < s->instances.size(); ++i)
+        for (const Span& sp : s->instances[i].spans)
+          for (int f = sp.first; f <= sp.last; ++f) s->onFrame[static_cast<size_t>(f - 1)].push_back(static_cast<int>(i));
       for (auto& [label, fr] : s->labels)
         if (fr < 1 || fr > s->frames)
           throw MovieError("symbol '" + name + "': label \"" + label + "\" on unknown frame " + std::to_string(fr));

@@ -52,6 +52,9 @@ struct SymbolDef {
   std::map<std::string, int, std::less<>> labels;
   std::vector<std::pair<Span, std::string>> frameText;
   std::vector<InstanceDef> instances;
+  /// For each frame f (index f - 1), the indexes of the instances placed on
+  /// it, in stacking order; filled by the loader.
+  std::vector<std::vector<int>> onFrame;
 
   /// What frame f shows ("" if the description says nothing).
   std::string text(int f) const;
