@@ -111,7 +111,7 @@ DisplayObject& DisplayObjectContainer::addChildAt(std::shared_ptr<DisplayObject>
   index = std::min(index, children_.size());
   children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), child);
   child->parent_ = this;
-  if (auto* clip = dynamic_cast<MovieClip*>(child.get())) clip->runPendingScript();
+  if (child->kind() == Kind::Clip) static_cast<MovieClip&>(*child).runPendingScript();
   return *child;
 }
 
@@ -183,7 +183,7 @@ void applyPlacement(DisplayObject& obj, const InstanceDef& d) {
   obj.height = d.height;
   obj.visible = d.visible;
   obj.description = d.text;
-  if (auto* io = dynamic_cast<InteractiveObject*>(&obj)) io->mouseEnabled = d.mouseEnabled;
+  if (obj.interactive()) static_cast<InteractiveObject&>(obj).mouseEnabled = d.mouseEnabled;
 }
 
 namespace {

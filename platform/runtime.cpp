@@ -97,10 +97,13 @@ std::shared_ptr<DisplayObject> Runtime::createInstance(const InstanceDef& d) {
   p = detail::Pending{};
   if (obj->def != &d) {
     applyPlacement(*obj, d);
-    if (auto* t = dynamic_cast<TextField*>(obj.get()); t && t->text.empty()) t->text = d.value;
+    if (obj->kind() == Kind::Text) {
+      auto& t = static_cast<TextField&>(*obj);
+      if (t.text.empty()) t.text = d.value;
+    }
   }
   if (obj->className.empty()) obj->className = cls;
-  if (auto* clip = dynamic_cast<MovieClip*>(obj.get())) clip->runPendingScript();
+  if (obj->kind() == Kind::Clip) static_cast<MovieClip&>(*obj).runPendingScript();
   return obj;
 }
 
