@@ -170,6 +170,10 @@ std::vector<Stroke> collectStrokes(const Graphics& g, const Matrix& m) {
         pen = to;
         break;
       }
+      case PathCommand::BeginFill:
+      case PathCommand::Rect:
+      case PathCommand::EndFill:
+        break;  // fills are not rasterised
     }
   }
   return strokes;

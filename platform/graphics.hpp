@@ -1,7 +1,8 @@
 #pragma once
 // Vector drawing commands of a Sprite or Shape. The commands are recorded;
-// the bitmap raster (bitmap.hpp) renders them when a sprite is drawn into a
-// BitmapData.
+// the bitmap raster (bitmap.hpp) renders their lines when a sprite is drawn
+// into a BitmapData. Filled shapes are recorded for what they describe (a
+// background) and are not rasterised: nothing draws them into a bitmap.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,9 +22,12 @@ struct LineStyle {
 };
 
 struct PathCommand {
-  enum Kind { Style, MoveTo, LineTo } kind;
+  enum Kind { Style, MoveTo, LineTo, BeginFill, Rect, EndFill } kind;
   double x = 0, y = 0;
   LineStyle style;
+  // BeginFill: fill colour and alpha; Rect: size and corner ellipse.
+  uint32_t fillColor = 0;
+  double fillAlpha = 1, width = 0, height = 0, ellipseWidth = 0, ellipseHeight = 0;
 };
 
 class Graphics {
@@ -38,6 +42,22 @@ class Graphics {
   }
   void moveTo(double x, double y) { cmds_.push_back(PathCommand{PathCommand::MoveTo, x, y, {}}); }
   void lineTo(double x, double y) { cmds_.push_back(PathCommand{PathCommand::LineTo, x, y, {}}); }
+  void beginFill(uint32_t color, double alpha = 1.0) {
+    PathCommand c{PathCommand::BeginFill, 0, 0, {}};
+    c.fillColor = color;
+    c.fillAlpha = alpha;
+    cmds_.push_back(std::move(c));
+  }
+  void drawRect(double x, double y, double width, double height) { drawRoundRect(x, y, width, height, 0, 0); }
+  void drawRoundRect(double x, double y, double width, double height, double ellipseWidth, double ellipseHeight) {
+    PathCommand c{PathCommand::Rect, x, y, {}};
+    c.width = width;
+    c.height = height;
+    c.ellipseWidth = ellipseWidth;
+    c.ellipseHeight = ellipseHeight;
+    cmds_.push_back(std::move(c));
+  }
+  void endFill() { cmds_.push_back(PathCommand{PathCommand::EndFill, 0, 0, {}}); }
   void clear() { cmds_.clear(); }
   const std::vector<PathCommand>& commands() const { return cmds_; }
 

@@ -119,6 +119,9 @@ void moregame::LoadList() {
 void moregame::FillSquare(double w, double h) {
   auto square = std::make_shared<rt::Sprite>();
   // Black at full opacity with 15 × 15 elliptic corners; the whole shape at 0.3.
+  square->graphics.beginFill(0x000000, 1.0);
+  square->graphics.drawRoundRect(0, 0, w, h, 15, 15);
+  square->graphics.endFill();
   square->description = "a black rounded rectangle";
   square->width = w;
   square->height = h;

@@ -88,7 +88,8 @@ class MainTimeline : public rt::MovieClip {
   bool rateSoovitus = false;
   /// The level-select loop counter, kept after the loop.
   int i = 0;
-  // Set at start-up, read by nothing.
+  // Set at start-up, read by nothing. The start-up's array `lv` is not kept:
+  // nothing reads it, and its length came straight from the stored progress.
   bool menuOpt = false, menuVselect = false, topski = false;
   int frames = 0;
   double prevTimer = NAN, curTimer = NAN, gPosition = NAN;

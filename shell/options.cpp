@@ -53,8 +53,11 @@ void MainTimeline::oppt(rt::MouseEvent&) {
 void MainTimeline::tagasi(rt::MouseEvent&) {
   playFX("selectah");
   panel("levInside").visible = true;
-  inst("optButton").visible = true;
-  inst("levButton").visible = true;
+  // The menu's buttons are shown again where they are. Play stays wired while
+  // the panel is open over the menu, so the panel can be closed inside a level,
+  // where they are not: it must still close there.
+  for (const char* name : {"optButton", "levButton"})
+    if (auto* b = getChildByName(name)) b->visible = true;
   panel("uusGoTo").visible = false;
   panel("goTo").visible = true;
   panel("klose").visible = true;

@@ -167,6 +167,15 @@ TEST_F(StripTest, OneEntryOnAPhone) {
   EXPECT_EQ(s.background()->width, 80);
   EXPECT_EQ(s.background()->height, 100);
   EXPECT_DOUBLE_EQ(s.background()->alpha, 0.3);
+  const auto& fill = s.background()->graphics.commands();
+  ASSERT_EQ(fill.size(), 3u);
+  EXPECT_EQ(fill[0].kind, rt::PathCommand::BeginFill);
+  EXPECT_EQ(fill[0].fillColor, 0x000000u);
+  EXPECT_EQ(fill[1].kind, rt::PathCommand::Rect);
+  EXPECT_EQ(fill[1].width, 80);
+  EXPECT_EQ(fill[1].height, 100);
+  EXPECT_EQ(fill[1].ellipseWidth, 15);
+  EXPECT_EQ(fill[2].kind, rt::PathCommand::EndFill);
   auto& name = s.child<rt::TextField>("gametxt0");
   EXPECT_EQ(name.text, "a");
   EXPECT_EQ(name.x, 2);

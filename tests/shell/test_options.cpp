@@ -320,3 +320,27 @@ TEST(Activation, LevelFourFireLoopKeepsItsVolume) {
 
 }  // namespace
 }  // namespace escape_test
+
+namespace escape_test {
+namespace {
+
+// Play stays wired while the panel is open over the menu; the panel's close
+// button then works inside the level too, and leaves it in its level form.
+TEST(PanelFromMenu, ClosedInsideALevelAfterPlay) {
+  InLevels g;
+  GameHarness& game = *g.game;
+  ASSERT_EQ(game.touch("optButton"), rt::TouchResult::Ok);
+  ASSERT_EQ(game.touch("playBut"), rt::TouchResult::Ok);
+  ASSERT_EQ(game.label(), "lefkalv1");
+  game.trace();
+  ASSERT_EQ(game.touch("valikud.uusGoTo"), rt::TouchResult::Ok);
+  EXPECT_EQ(panelY(game), -500);
+  EXPECT_FALSE(shown(game, "valikud.uusGoTo"));
+  EXPECT_TRUE(shown(game, "valikud.goTo"));
+  EXPECT_TRUE(shown(game, "valikud.klose"));
+  EXPECT_TRUE(shown(game, "valikud.levInside"));
+  for (const auto& line : game.trace()) EXPECT_EQ(line.find("Error"), std::string::npos) << line;
+}
+
+}  // namespace
+}  // namespace escape_test
