@@ -4,6 +4,7 @@
 // into a BitmapData. Filled shapes are recorded for what they describe (a
 // background) and are not rasterised: nothing draws them into a bitmap.
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,8 @@ struct PathCommand {
 
 class Graphics {
  public:
-  void lineStyle(double thickness = 0, uint32_t color = 0, double alpha = 1.0, bool pixelHinting = false,
+  /// Without a thickness (NaN) the path draws no line.
+  void lineStyle(double thickness = std::numeric_limits<double>::quiet_NaN(), uint32_t color = 0, double alpha = 1.0, bool pixelHinting = false,
                  const std::string& scaleMode = "normal", const std::string& caps = "round",
                  const std::string& joints = "round", double miterLimit = 3) {
     PathCommand c{PathCommand::Style, 0, 0, {}};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 namespace rt {
@@ -36,6 +37,7 @@ struct Builder {
   std::map<std::string, std::string> frameCountFile;  // where each symbol's frame count was given
   std::map<std::string, std::vector<std::pair<std::string, std::string>>> symbolRefs;  // symbol -> (file, where)
   int anon = 0;
+  std::map<std::string, std::string> placeOf;  // file of each label and frame text, by symbol
 
   [[noreturn]] static void fail(const std::string& file, const std::string& where, const std::string& what) {
     throw MovieError(file + ": " + where + ": " + what);
@@ -73,6 +75,10 @@ struct Builder {
       out.push_back(sp);
     }
     if (out.empty()) fail(file, where, "no frames in \"at\"");
+    for (size_t i = 0; i < out.size(); ++i)
+      for (size_t k = i + 1; k < out.size(); ++k)
+        if (out[i].first <= out[k].last && out[k].first <= out[i].last)
+          fail(file, where, "overlapping spans in \"" + s + "\"");
     return out;
   }
 
@@ -105,12 +111,15 @@ struct Builder {
       for (auto& [label, fr] : j.at("labels").items()) {
         if (s.labels.count(label)) fail(file, where, "duplicate label \"" + label + "\"");
         s.labels[label] = fr.get<int>();
+        placeOf[name + '\n' + label] = file;
       }
     }
     if (j.contains("frameText")) {
       for (auto& [key, t] : j.at("frameText").items())
-        for (const Span& sp : parseSpans(json(key), file, where + " frameText"))
+        for (const Span& sp : parseSpans(json(key), file, where + " frameText")) {
+          placeOf[name + "\n#" + std::to_string(s.frameText.size())] = file;
           s.frameText.emplace_back(sp, t.get<std::string>());
+        }
     }
     if (j.contains("instances")) {
       for (size_t i = 0; i < j.at("instances").size(); ++i)
@@ -230,10 +239,14 @@ struct Builder {
           for (int f = sp.first; f <= sp.last; ++f) s->onFrame[static_cast<size_t>(f - 1)].push_back(static_cast<int>(i));
       for (auto& [label, fr] : s->labels)
         if (fr < 1 || fr > s->frames)
-          throw MovieError("symbol '" + name + "': label \"" + label + "\" on unknown frame " + std::to_string(fr));
-      for (auto& [sp, t] : s->frameText)
+          fail(placeOf[name + '\n' + label], "symbol '" + name + "'",
+               "label \"" + label + "\" on unknown frame " + std::to_string(fr));
+      for (size_t i = 0; i < s->frameText.size(); ++i) {
+        const Span& sp = s->frameText[i].first;
         if (sp.first < 1 || sp.last > s->frames)
-          throw MovieError("symbol '" + name + "': frame text for unknown frame " + std::to_string(sp.last));
+          fail(placeOf[name + "\n#" + std::to_string(i)], "symbol '" + name + "'",
+               "frame text for unknown frame " + std::to_string(sp.last));
+      }
     }
   }
 };
@@ -246,7 +259,16 @@ std::shared_ptr<Movie> Movie::load(const std::vector<std::pair<std::string, std:
   for (const auto& [file, text] : files) {
     json j;
     try {
-      j = json::parse(text);
+      // A key given twice in one object (a label, say) is an error, not a
+      // silent overwrite.
+      std::vector<std::set<std::string>> keys;
+      j = json::parse(text, [&](int, json::parse_event_t ev, json& parsed) {
+        if (ev == json::parse_event_t::object_start) keys.emplace_back();
+        else if (ev == json::parse_event_t::object_end && !keys.empty()) keys.pop_back();
+        else if (ev == json::parse_event_t::key && !keys.empty() && !keys.back().insert(parsed.get<std::string>()).second)
+          throw MovieError(file + ": duplicate key \"" + parsed.get<std::string>() + "\"");
+        return true;
+      });
     } catch (const json::parse_error& e) {
       throw MovieError(file + ": not valid JSON: " + e.what());
     }

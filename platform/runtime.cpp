@@ -103,7 +103,7 @@ std::shared_ptr<DisplayObject> Runtime::createInstance(const InstanceDef& d) {
     }
   }
   if (obj->className.empty()) obj->className = cls;
-  if (obj->kind() == Kind::Clip) static_cast<MovieClip&>(*obj).runPendingScript();
+  // Its first frame's script runs once it stands in its parent.
   return obj;
 }
 
@@ -128,7 +128,17 @@ double Runtime::now() const {
 
 void Runtime::tick() {
   ++frames_;
-  if (config_.manualClock) manualNow_ += 1000.0 / std::max(1.0, stage_->frameRate);
+  if (config_.manualClock) {
+    // Time is counted in frames at the current rate, so that 15 frames at 30
+    // per second are exactly 500 ms.
+    const double rate = std::max(1.0, stage_->frameRate);
+    if (rate != clockRate_) {
+      clockBase_ = manualNow_;
+      clockFrames_ = 0;
+      clockRate_ = rate;
+    }
+    manualNow_ = clockBase_ + static_cast<double>(++clockFrames_) * 1000.0 / rate;
+  }
   // Playing clips on the stage advance one frame.
   if (!playing_.empty()) {
     std::vector<std::shared_ptr<MovieClip>> playing;
@@ -136,14 +146,25 @@ void Runtime::tick() {
     for (MovieClip* c : playing_)
       if (c->stage())
         if (auto sp = std::static_pointer_cast<MovieClip>(c->weak_from_this().lock())) playing.push_back(std::move(sp));
-    for (auto& c : playing)
-      if (c->isPlaying()) c->advance();
+    for (auto& c : playing) {
+      if (!c->isPlaying()) continue;
+      // A frame script that fails is reported like a failing listener; the
+      // frame goes on.
+      try {
+        c->advance();
+      } catch (const std::exception& e) {
+        trace(e.what());
+      }
+    }
   }
   // Enter-frame goes to every object with a listener, in registration order.
   if (!enterFrame_.empty()) {
     auto targets = enterFrame_;
     for (EventDispatcher* d : targets) {
       if (std::find(enterFrame_.begin(), enterFrame_.end(), d) == enterFrame_.end()) continue;
+      // A display object stays alive through its own dispatch.
+      std::shared_ptr<DisplayObject> keep;
+      if (auto* o = dynamic_cast<DisplayObject*>(d)) keep = o->weak_from_this().lock();
       Event e(Event::ENTER_FRAME);
       e.target = d;
       d->invokeListeners(e, false);
@@ -171,6 +192,8 @@ void Runtime::advanceTime(double ms) {
     runDueTimers();
   }
   manualNow_ = target;
+  clockBase_ = manualNow_;
+  clockFrames_ = 0;
   runDueTimers();
   drainQueue();
 }

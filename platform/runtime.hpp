@@ -166,6 +166,8 @@ class Runtime {
 
   std::chrono::steady_clock::time_point started_;
   double manualNow_ = 0;
+  double clockBase_ = 0, clockRate_ = 0;
+  uint64_t clockFrames_ = 0;
   uint64_t frames_ = 0;
   struct Timer {
     int id;

@@ -1,5 +1,6 @@
 #include "platform/value.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -65,16 +66,31 @@ std::string numberToString(double d) {
   if (std::isnan(d)) return "NaN";
   if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";
   if (d == 0) return "0";
-  if (std::trunc(d) == d && std::fabs(d) < 1e21) {
-    char buf[32];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, 0);
-    (void)ec;
-    return std::string(buf, p);
-  }
+  // The shortest digits that read back the same, laid out as the runtime
+  // does: plain decimals from 1e-6 up to 1e21, exponents outside.
   char buf[64];
-  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, d);
+  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(d), std::chars_format::scientific);
   (void)ec;
-  return std::string(buf, p);
+  std::string sci(buf, p);  // d.ddde±xx
+  const size_t e = sci.find('e');
+  std::string digits = sci.substr(0, e);
+  digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+  const int exp10 = std::stoi(sci.substr(e + 1));
+  const int k = static_cast<int>(digits.size());
+  const int n = exp10 + 1;  // the decimal point sits after n digits
+  std::string out = d < 0 ? "-" : "";
+  if (k <= n && n <= 21) {
+    out += digits + std::string(static_cast<size_t>(n - k), '0');
+  } else if (0 < n && n <= 21) {
+    out += digits.substr(0, static_cast<size_t>(n)) + "." + digits.substr(static_cast<size_t>(n));
+  } else if (-6 < n && n <= 0) {
+    out += "0." + std::string(static_cast<size_t>(-n), '0') + digits;
+  } else {
+    out += digits.substr(0, 1);
+    if (k > 1) out += "." + digits.substr(1);
+    out += "e" + std::string(n - 1 >= 0 ? "+" : "-") + std::to_string(std::abs(n - 1));
+  }
+  return out;
 }
 
 double Value::toNumber() const {

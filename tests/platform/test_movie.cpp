@@ -30,10 +30,16 @@ TEST(Movie, ValidationNamesTheFileAndThePlace) {
       {R"({"symbols":{"main":{"frames":2,"instances":[{"name":"c","at":"x-2"}]}}})", "bad frame span"},
       {R"({"symbols":{"main":{"frames":2)", "not valid JSON"},
       {R"({"symbols":{}})", "no main timeline"},
+      {R"({"symbols":{"main":{"frames":3,"labels":{"x":1,"x":2}}}})", "duplicate key \"x\""},
+      {R"({"symbols":{"main":{"frames":9,"instances":[{"name":"a","at":"1-4,3-6"}]}}})", "overlapping spans in"},
+      {R"({"symbols":{"main":{"frames":3,"frameText":{"7":"beyond"}}}})", "frame text for unknown frame 7"},
   };
   for (const auto& c : cases) {
     std::string err = loadError(c.json);
     EXPECT_NE(err.find(c.expected), std::string::npos) << c.json << " gave: " << err;
+    if (std::string(c.expected) != "no main timeline") {
+      EXPECT_EQ(err.rfind("bad.json", 0), 0u) << "the message names the file: " << err;
+    }
   }
   EXPECT_NE(loadError(R"({"symbols":{"main":{"frames":3,"instances":[{"name":"a","at":"2-4"}]}}})").find("bad.json"),
             std::string::npos);

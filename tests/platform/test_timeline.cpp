@@ -136,3 +136,45 @@ TEST_F(Timeline, AClassConstructorSeesItsPlacementAndMayChangeIt) {
   EXPECT_EQ(static_cast<rt::MovieClip&>(spin).totalFrames(), 6);
 }
 }  // namespace
+
+namespace {
+// A failing frame script of a playing clip is reported; the frame goes on.
+class Faulty : public rt::MovieClip {
+ public:
+  Faulty() : rt::MovieClip("Spinner") {
+    addFrameScript(0, [this] { sawParent = parent() != nullptr; });
+    addFrameScript(2, [] { throw rt::TypeError("broken script"); });
+  }
+  bool sawParent = false;
+};
+
+TEST_F(Timeline, AFailingFrameScriptIsTracedAndTheTickGoesOn) {
+  rt().registerClass("Spinner", [] { return std::make_shared<Faulty>(); });
+  auto doc = boot();
+  auto& spin = doc->child<Faulty>("spin");
+  EXPECT_TRUE(spin.sawParent);  // a placed clip's first script runs where it stands
+  bool timerRan = false;
+  rt().setTimeout([&] { timerRan = true; }, 0);
+  rt().takeTrace();
+  rt().tick(2);  // frame 3's script throws
+  EXPECT_EQ(spin.currentFrame(), 3);
+  EXPECT_TRUE(timerRan);
+  auto lines = rt().takeTrace();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("broken script"), std::string::npos);
+}
+
+TEST_F(Timeline, TheManualClockCountsWholeFrames) {
+  boot();
+  bool fired = false;
+  rt().setTimeout([&] { fired = true; }, 500);
+  rt().tick(14);
+  EXPECT_FALSE(fired);
+  rt().tick();  // 15 frames at 30 per second: exactly 500 ms
+  EXPECT_TRUE(fired);
+  EXPECT_EQ(rt().now(), 500);
+  rt().stage().frameRate = 1;
+  rt().tick(2);
+  EXPECT_EQ(rt().now(), 2500);
+}
+}  // namespace

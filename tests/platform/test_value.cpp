@@ -51,3 +51,14 @@ TEST(Value, LooseAndStrictEquality) {
   EXPECT_TRUE(Value(2).strictEquals(Value(2.0)));
   EXPECT_FALSE(Value("2").strictEquals(Value(2)));
 }
+
+TEST(Value, NumbersPrintAsTheRuntimePrintsThem) {
+  struct Case {
+    double d;
+    const char* text;
+  };
+  const Case cases[] = {{0.0001, "0.0001"}, {0.000001, "0.000001"}, {1e-7, "1e-7"},    {1.5e-7, "1.5e-7"},
+                        {123.456, "123.456"}, {-2.5, "-2.5"},       {1e21, "1e+21"},   {9007199254740993.0, "9007199254740992"},
+                        {1e20, "100000000000000000000"}, {0.1 + 0.2, "0.30000000000000004"}, {-0.0, "0"}};
+  for (const auto& c : cases) EXPECT_EQ(rt::numberToString(c.d), c.text) << c.d;
+}
