@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -52,6 +53,9 @@ int main(int argc, char** argv) {
   // folder is touched.
   std::optional<app::Script> script;
   if (options.script) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(*options.script, ec))
+      return usageError("--script: " + options.script->string() + " is not a file");
     std::ifstream in(*options.script, std::ios::binary);
     if (!in) return usageError("--script: cannot read " + options.script->string());
     std::stringstream text;

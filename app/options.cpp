@@ -1,5 +1,6 @@
 #include "app/options.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -118,8 +119,15 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
         resolution = parseResolution(value());
       else if (arg == "--ads")
         o.ads = parseAds(value(), o.ads);
-      else if (arg == "--publisher-server")
+      else if (arg == "--publisher-server") {
+        // The game asks it over plain http; a bare host[:port] is taken as such.
         o.publisherServer = value();
+        const auto& url = o.publisherServer;
+        const bool spaced = std::any_of(url.begin(), url.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; });
+        const auto scheme = url.find("://");
+        if (url.empty() || spaced || (scheme != std::string::npos && url.compare(0, scheme, "http") != 0))
+          throw Fail{"--publisher-server: \"" + url + "\" is not an http address such as http://127.0.0.1:8080"};
+      }
       else if (arg.rfind("-", 0) == 0)
         throw Fail{"unknown option " + arg + " (try --help)"};
       else

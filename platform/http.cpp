@@ -113,6 +113,8 @@ struct URLLoader::Job {
     Outcome out;
     int status = 0;
     bool tooLarge = false;
+    bool tooSlow = false;
+    const auto deadline = std::chrono::steady_clock::now() + limits.totalTimeout;
     auto res = cli.Get(
         u.target, httplib::Headers{},
         [&](const httplib::Response& r) {
@@ -120,6 +122,10 @@ struct URLLoader::Job {
           return status >= 200 && status < 300;
         },
         [&](const char* data, size_t n) {
+          if (std::chrono::steady_clock::now() > deadline) {
+            tooSlow = true;
+            return false;
+          }
           if (out.body.size() + n > limits.maxBody) {
             tooLarge = true;
             return false;
@@ -133,6 +139,8 @@ struct URLLoader::Job {
     }
     if (res) {
       out.ok = true;
+    } else if (tooSlow) {
+      out.reason = "timed out after " + std::to_string(limits.totalTimeout.count()) + " ms";
     } else if (tooLarge) {
       out.reason = "body larger than " + std::to_string(limits.maxBody) + " bytes";
     } else if (status != 0 && (status < 200 || status >= 300)) {

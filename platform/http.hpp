@@ -35,6 +35,8 @@ inline constexpr const char* BINARY = "binary";
 struct HttpLimits {
   std::chrono::milliseconds connectTimeout{10000};
   std::chrono::milliseconds readTimeout{10000};
+  /// The whole download, however slowly the bytes come.
+  std::chrono::milliseconds totalTimeout{30000};
   size_t maxBody = 4 * 1024 * 1024;
 };
 

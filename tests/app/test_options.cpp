@@ -71,6 +71,8 @@ TEST(Options, RefusesWhatIsWrong) {
       {{"--ads", "sometimes"}, "fill, never or a fill rate"},
       {{"--ads", "1.5"}, "fill, never or a fill rate"},
       {{"--ads", "0.5:x"}, "seed"},
+      {{"--publisher-server", "http://a b"}, "not an http address"},
+      {{"--publisher-server", "ftp://x"}, "not an http address"},
   };
   for (const auto& c : cases) {
     auto r = app::parseOptions(c.args);

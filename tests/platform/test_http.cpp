@@ -34,6 +34,17 @@ class LocalServer {
       cv_.wait_for(lock, 10s, [this] { return released_; });
       res.set_content("late", "text/plain");
     });
+    // A byte every 50 ms for a long while: each read is quick, the whole is not.
+    svr.Get("/trickle", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [this](size_t offset, httplib::DataSink& sink) {
+        if (offset > 200 || released()) {
+          sink.done();
+          return true;
+        }
+        std::this_thread::sleep_for(50ms);
+        return sink.write("x", 1);
+      });
+    });
     svr.Get("/sized/(\\d+)", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(std::string(std::stoul(req.matches[1].str()), 'x'), "text/plain");
     });
@@ -50,6 +61,10 @@ class LocalServer {
     std::lock_guard<std::mutex> lock(m_);
     released_ = true;
     cv_.notify_all();
+  }
+  bool released() {
+    std::lock_guard<std::mutex> lock(m_);
+    return released_;
   }
   std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
   std::string target() {
@@ -258,4 +273,13 @@ TEST_F(Http, NavigateToUrlIsRecordedInOrder) {
   EXPECT_EQ(opened[1].url, "market://details?id=com.x");
 }
 
+}  // namespace
+
+namespace {
+TEST_F(Http, ADownloadThatTricklesIsCutOffAtTheWholeTimeLimit) {
+  rt::URLLoader::limits().totalTimeout = 400ms;
+  Heard heard = fetch(server_.url("/trickle"));
+  ASSERT_EQ(heard.types, std::vector<std::string>{rt::Event::IO_ERROR});
+  EXPECT_NE(heard.text.find("timed out after 400 ms"), std::string::npos) << heard.text;
+}
 }  // namespace

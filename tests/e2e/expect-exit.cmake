@@ -1,0 +1,16 @@
+# Runs the player with ARGS and checks its exit code and what it printed:
+#   cmake -DPLAYER=escape "-DARGS=--ads;sometimes" -DEXPECT=2 -DTEXT=... -P expect-exit.cmake
+execute_process(COMMAND "${PLAYER}" ${ARGS} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+message("${out}${err}")
+if(NOT "${rc}" STREQUAL "${EXPECT}")
+  message(FATAL_ERROR "the player exited with ${rc}, expected ${EXPECT}")
+endif()
+string(FIND "${out}${err}" "${TEXT}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "the player's output does not contain \"${TEXT}\"")
+endif()
+string(REGEX MATCHALL "\n" lines "${err}")
+list(LENGTH lines n)
+if(n GREATER 1)
+  message(FATAL_ERROR "more than one line of error")
+endif()
