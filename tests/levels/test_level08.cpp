@@ -318,6 +318,16 @@ TEST_F(Level08, SlotsSelectOnlyTheirItem) {
   EXPECT_EQ(selected(), 0);
 }
 
+// A pick-up's sparkle shows over the slot it fills, on the stage.
+TEST_F(Level08, SparkleShowsOverItsSlot) {
+  enter();
+  touchAll({"GOLV8fr6", "GOLV8fr7"});
+  const auto& sparkle = *h.mt().effektne;
+  EXPECT_EQ(sparkle.parent(), h.find("LV8kogum"));
+  EXPECT_EQ(sparkle.stageX(), h.find("LV8asi3")->stageX());
+  EXPECT_EQ(sparkle.stageY(), h.find("LV8asi3")->stageY());
+}
+
 TEST_F(Level08, BatteriesGoIntoTheRemoteOnlyWhenSelectedFirst) {
   toRemote();
   // The remote selected, the batteries touched: the selection moves.
@@ -449,6 +459,16 @@ TEST_F(Level08, LeavingWithThePanelOpenStartsTheNextVisitAfresh) {
   EXPECT_FALSE(level().LV8item2);
   for (int s = 1; s <= 5; ++s) EXPECT_EQ(slot(s), 1);
   EXPECT_EQ(selected(), 0);
+}
+
+// The television's panel: the wheels, their closer and the screen are clips,
+// the opener a button.
+TEST_F(Level08, TelevisionPanelPartsAreClipsAndTheOpenerAButton) {
+  enter();
+  touch("GOLV8fr13");
+  for (const char* part : {"LV8nu1", "LV8nu2", "LV8nu3", "LV8putNumber", "LV8screen"})
+    EXPECT_NE(h.find<rt::MovieClip>(part), nullptr) << part;
+  EXPECT_NE(h.find<rt::SimpleButton>("LV8kastike"), nullptr);
 }
 
 TEST_F(Level08, TelevisionNeedsTheLampAndStartsOverUntilItIsOn) {
