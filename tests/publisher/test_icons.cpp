@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/publisher/strip_fixture.hpp"
 #include "assets/movie.hpp"
 #include "platform/bitmap.hpp"
 #include "platform/file.hpp"
@@ -33,110 +34,20 @@ namespace {
 namespace fs = std::filesystem;
 using publisher::ImageLoader;
 
-const std::string kPng = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n', '\x00', '\x00', '\x00', '\x0d', 'I', 'H',
-                          'D', 'R', '\x00', '\x00', '\x00', '\x02', '\x00', '\x00', '\x00', '\x02', '\x08', '\x06',
-                          '\x00', '\x00', '\x00', '\x72', '\xb6', '\x0d', '\x24', '\x00', '\x00', '\x00', '\x11',
-                          'I', 'D', 'A', 'T', '\x78', '\x9c', '\x63', '\xf8', '\xcf', '\xc0', '\xf0', '\x1f',
-                          '\x84', '\x19', '\x60', '\x0c', '\x00', '\x47', '\xca', '\x07', '\xf9', '\x67', '\x59',
-                          '\x6e', '\xb7', '\x00', '\x00', '\x00', '\x00', 'I', 'E', 'N', 'D', '\xae', '\x42',
-                          '\x60', '\x82'};
-
-/// The publisher's server on 127.0.0.1: one reply text and the icons it has
-/// (any other icon is not found).
-class LoopbackServer {
- public:
-  LoopbackServer() {
-    server_.Get("/gamead/adnew0120.asp", [this](const httplib::Request& req, httplib::Response& res) {
-      std::lock_guard<std::mutex> lock(m_);
-      requests_.push_back(req.path);
-      res.set_content(reply_, "text/plain; charset=utf-8");
-    });
-    server_.Get(R"(/ico/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
-      std::lock_guard<std::mutex> lock(m_);
-      requests_.push_back(req.path);
-      auto it = icons_.find(req.matches[1]);
-      if (it == icons_.end()) {
-        res.status = 404;
-        return;
-      }
-      res.set_content(it->second, "image/png");
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    // The socket listens from the bind on; wait for the accept loop all the same.
-    for (int i = 0; i < 1000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~LoopbackServer() {
-    server_.stop();
-    thread_.join();
-  }
-  std::string address() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  void reply(std::string text) {
-    std::lock_guard<std::mutex> lock(m_);
-    reply_ = std::move(text);
-  }
-  void icon(const std::string& file, std::string bytes) {
-    std::lock_guard<std::mutex> lock(m_);
-    icons_[file] = std::move(bytes);
-  }
-  /// Paths requested since the last call.
-  std::vector<std::string> takeRequests() {
-    std::lock_guard<std::mutex> lock(m_);
-    return std::exchange(requests_, {});
-  }
-
- private:
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = 0;
-  std::mutex m_;
-  std::string reply_;
-  std::map<std::string, std::string> icons_;
-  std::vector<std::string> requests_;
-};
+using strip_test::kPng;
 
 /// Runs of the game over one data folder: each start is a new run that shows
 /// the main menu, whose strip asks the server for its list.
-class IconTest : public ::testing::Test {
+class IconTest : public strip_test::StripRuntime {
  protected:
-  IconTest() {
-    static std::mt19937_64 rng(std::random_device{}());
-    dir_ = fs::temp_directory_path() / ("escape-icons-" + std::to_string(rng())) / "data";
-    fs::create_directories(dir_);
-    server_.icon("gicon.png", kPng);
-  }
-  ~IconTest() override {
-    runtime_.reset();
-    publisher::settings() = publisher::Settings{};
-    publisher::resetStatics();
-    std::error_code ec;
-    fs::remove_all(dir_.parent_path(), ec);
-  }
+  IconTest() { server_.icon("gicon.png", kPng); }
+  // The game goes before the server it talks to.
+  ~IconTest() override { runtime_.reset(); }
 
   void start(const std::string& reply) {
-    runtime_.reset();
     server_.reply(reply);
-    publisher::settings().publisherServer = server_.address();
-    rt::RuntimeConfig c;
-    c.movie = assets::loadMovie();
-    c.device = *rt::deviceProfile("phone-zh-CN");
-    c.dataDir = dir_;
-    runtime_ = std::make_unique<rt::Runtime>(c);
-    publisher::resetStatics();
-    publisher::registerClasses(*runtime_);
-    root_ = runtime_->boot<rt::MovieClip>();
-    root_->gotoAndStop(2);
+    StripRuntime::start("phone-zh-CN", server_.address());
   }
-  void settle() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    do {
-      runtime_->tick();
-      if (!runtime_->hasPendingWork()) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    } while (std::chrono::steady_clock::now() < deadline);
-    FAIL() << "the downloads did not finish";
-  }
-  publisher::moregame& strip() { return *root_->child<publisher::ads>("ads").GameAd; }
   ImageLoader* tile(int i) {
     return dynamic_cast<ImageLoader*>(strip().getChildByName("gameico" + std::to_string(i)));
   }
@@ -151,23 +62,16 @@ class IconTest : public ::testing::Test {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
-  bool traced(const std::string& line) {
-    const auto& all = runtime_->traceLines();
-    return std::find(all.begin(), all.end(), line) != all.end();
-  }
   /// Every file below the test's folder, relative to it.
   std::vector<std::string> files() {
     std::vector<std::string> out;
-    for (const auto& e : fs::recursive_directory_iterator(dir_.parent_path()))
-      if (e.is_regular_file()) out.push_back(fs::relative(e.path(), dir_.parent_path()).string());
+    for (const auto& e : fs::recursive_directory_iterator(base_))
+      if (e.is_regular_file()) out.push_back(fs::relative(e.path(), base_).string());
     std::sort(out.begin(), out.end());
     return out;
   }
 
-  LoopbackServer server_;
-  fs::path dir_;
-  std::unique_ptr<rt::Runtime> runtime_;
-  std::shared_ptr<rt::MovieClip> root_;
+  strip_test::LoopbackServer server_;
 };
 
 const std::string kOneGame = "Game|air.com.pub.game|gicon#0#0#noad#noad";

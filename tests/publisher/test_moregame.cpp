@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/publisher/strip_fixture.hpp"
 #include "assets/movie.hpp"
 #include "platform/runtime.hpp"
 #include "publisher/ads.hpp"
@@ -26,119 +27,22 @@ namespace {
 
 using publisher::gameconfig;
 
-const std::string kPng = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n', '\x00', '\x00', '\x00', '\x0d', 'I', 'H',
-                          'D', 'R', '\x00', '\x00', '\x00', '\x02', '\x00', '\x00', '\x00', '\x02', '\x08', '\x06',
-                          '\x00', '\x00', '\x00', '\x72', '\xb6', '\x0d', '\x24', '\x00', '\x00', '\x00', '\x11',
-                          'I', 'D', 'A', 'T', '\x78', '\x9c', '\x63', '\xf8', '\xcf', '\xc0', '\xf0', '\x1f',
-                          '\x84', '\x19', '\x60', '\x0c', '\x00', '\x47', '\xca', '\x07', '\xf9', '\x67', '\x59',
-                          '\x6e', '\xb7', '\x00', '\x00', '\x00', '\x00', 'I', 'E', 'N', 'D', '\xae', '\x42',
-                          '\x60', '\x82'};
-
-/// The publisher's server on 127.0.0.1: one reply text, a PNG for every icon.
-class LoopbackServer {
- public:
-  explicit LoopbackServer(int status = 200) {
-    server_.Get("/gamead/adnew0120.asp", [this, status](const httplib::Request& req, httplib::Response& res) {
-      record(req);
-      res.status = status;
-      std::lock_guard<std::mutex> lock(m_);
-      res.set_content(reply_, "text/plain; charset=utf-8");
-    });
-    server_.Get(R"(/ico/.*)", [this](const httplib::Request& req, httplib::Response& res) {
-      record(req);
-      res.set_content(kPng, "image/png");
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    // The socket listens from the bind on; wait for the accept loop all the same.
-    for (int i = 0; i < 1000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~LoopbackServer() {
-    server_.stop();
-    thread_.join();
-  }
-  std::string address() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  void reply(std::string text) {
-    std::lock_guard<std::mutex> lock(m_);
-    reply_ = std::move(text);
-  }
-  std::vector<std::string> requests() {
-    std::lock_guard<std::mutex> lock(m_);
-    return requests_;
-  }
-
- private:
-  void record(const httplib::Request& req) {
-    std::string target = req.path;
-    std::string query;
-    for (const auto& [k, v] : req.params) query += (query.empty() ? "?" : "&") + k + "=" + v;
-    std::lock_guard<std::mutex> lock(m_);
-    requests_.push_back(target + query);
-  }
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = 0;
-  std::mutex m_;
-  std::string reply_;
-  std::vector<std::string> requests_;
-};
+using strip_test::LoopbackServer;
 
 /// The game's movie on a bare runtime: the main timeline stands still and
 /// the test moves it; the publisher's classes are registered.
-class StripTest : public ::testing::Test {
+class StripTest : public strip_test::StripRuntime {
  protected:
-  StripTest() {
-    static std::mt19937_64 rng(std::random_device{}());
-    dir_ = std::filesystem::temp_directory_path() / ("escape-strip-" + std::to_string(rng()));
-    std::filesystem::create_directories(dir_);
-  }
-  ~StripTest() override {
-    runtime_.reset();
-    publisher::settings() = publisher::Settings{};
-    publisher::resetStatics();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-
   /// Starts the game on a device and shows the main menu, whose strip sends its request.
   void start(const std::string& profile = "phone-zh-CN", const std::string& server = "") {
-    runtime_.reset();
-    publisher::settings().publisherServer = server;
-    rt::RuntimeConfig c;
-    c.movie = assets::loadMovie();
-    c.device = *rt::deviceProfile(profile);
-    c.dataDir = dir_;
-    runtime_ = std::make_unique<rt::Runtime>(c);
-    publisher::resetStatics();
-    publisher::registerClasses(*runtime_);
-    root_ = runtime_->boot<rt::MovieClip>();
-    root_->gotoAndStop(2);
+    StripRuntime::start(profile, server);
   }
-  /// Runs the loop until the downloads and decodes have all been delivered.
-  void settle() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    do {
-      runtime_->tick();
-      if (!runtime_->hasPendingWork()) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    } while (std::chrono::steady_clock::now() < deadline);
-    FAIL() << "the downloads did not finish";
-  }
-  publisher::moregame& strip() { return *root_->child<publisher::ads>("ads").GameAd; }
   std::vector<std::string> trace() { return runtime_->takeTrace(); }
-  bool traced(const std::string& line) {
-    const auto& all = runtime_->traceLines();
-    return std::find(all.begin(), all.end(), line) != all.end();
-  }
   rt::StoreData onDisk() {
     rt::SharedObject copy("zelkomir", runtime_->store("zelkomir")->file());
     copy.open();
     return copy.data;
   }
-
-  std::filesystem::path dir_;
-  std::unique_ptr<rt::Runtime> runtime_;
-  std::shared_ptr<rt::MovieClip> root_;
 };
 
 TEST_F(StripTest, OneEntryOnAPhone) {

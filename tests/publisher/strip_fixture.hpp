@@ -1,0 +1,171 @@
+#pragma once
+// The more-games strip against a loopback stand-in of the publisher's server:
+// the server, and the game's movie on a bare runtime whose main timeline the
+// test moves (frame 2, the main menu, holds the strip).
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "assets/movie.hpp"
+#include "platform/runtime.hpp"
+#include "publisher/ads.hpp"
+#include "publisher/classes.hpp"
+#include "publisher/gameconfig.hpp"
+#include "publisher/moregame.hpp"
+#include "publisher/settings.hpp"
+
+namespace strip_test {
+
+/// A 2 × 2 PNG.
+inline const std::string kPng = {
+    '\x89', 'P',    'N',    'G',    '\r',   '\n',   '\x1a', '\n',   '\x00', '\x00', '\x00', '\x0d', 'I',    'H',
+    'D',    'R',    '\x00', '\x00', '\x00', '\x02', '\x00', '\x00', '\x00', '\x02', '\x08', '\x06', '\x00', '\x00',
+    '\x00', '\x72', '\xb6', '\x0d', '\x24', '\x00', '\x00', '\x00', '\x11', 'I',    'D',    'A',    'T',    '\x78',
+    '\x9c', '\x63', '\xf8', '\xcf', '\xc0', '\xf0', '\x1f', '\x84', '\x19', '\x60', '\x0c', '\x00', '\x47', '\xca',
+    '\x07', '\xf9', '\x67', '\x59', '\x6e', '\xb7', '\x00', '\x00', '\x00', '\x00', 'I',    'E',    'N',    'D',
+    '\xae', '\x42', '\x60', '\x82'};
+
+/// The publisher's server on 127.0.0.1: one reply text (with the given
+/// status), and a PNG for every icon, or, once icons are named with `icon`,
+/// only those (any other is not found).
+class LoopbackServer {
+ public:
+  explicit LoopbackServer(int status = 200) {
+    server_.Get("/gamead/adnew0120.asp", [this, status](const httplib::Request& req, httplib::Response& res) {
+      record(req);
+      res.status = status;
+      std::lock_guard<std::mutex> lock(m_);
+      res.set_content(reply_, "text/plain; charset=utf-8");
+    });
+    server_.Get(R"(/ico/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
+      record(req);
+      std::lock_guard<std::mutex> lock(m_);
+      if (icons_.empty()) {
+        res.set_content(kPng, "image/png");
+        return;
+      }
+      auto it = icons_.find(req.matches[1]);
+      if (it == icons_.end()) {
+        res.status = 404;
+        return;
+      }
+      res.set_content(it->second, "image/png");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // The socket listens from the bind on; wait for the accept loop all the same.
+    for (int i = 0; i < 1000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~LoopbackServer() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string address() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  void reply(std::string text) {
+    std::lock_guard<std::mutex> lock(m_);
+    reply_ = std::move(text);
+  }
+  void icon(const std::string& file, std::string bytes) {
+    std::lock_guard<std::mutex> lock(m_);
+    icons_[file] = std::move(bytes);
+  }
+  /// Every request so far, path and query.
+  std::vector<std::string> requests() {
+    std::lock_guard<std::mutex> lock(m_);
+    std::vector<std::string> out;
+    for (const auto& r : requests_) out.push_back(r.second);
+    return out;
+  }
+  /// The paths requested since the last call.
+  std::vector<std::string> takeRequests() {
+    std::lock_guard<std::mutex> lock(m_);
+    std::vector<std::string> out;
+    for (size_t i = taken_; i < requests_.size(); ++i) out.push_back(requests_[i].first);
+    taken_ = requests_.size();
+    return out;
+  }
+
+ private:
+  void record(const httplib::Request& req) {
+    std::string query;
+    for (const auto& [k, v] : req.params) query += (query.empty() ? "?" : "&") + k + "=" + v;
+    std::lock_guard<std::mutex> lock(m_);
+    requests_.emplace_back(req.path, req.path + query);
+  }
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+  std::mutex m_;
+  std::string reply_;
+  std::map<std::string, std::string> icons_;
+  std::vector<std::pair<std::string, std::string>> requests_;  // (path, path and query)
+  size_t taken_ = 0;
+};
+
+/// Runs of the game over one data folder (`dir_`, inside the test's own
+/// folder `base_`): each start is a new run that shows the main menu, whose
+/// strip asks the server for its list.
+class StripRuntime : public ::testing::Test {
+ protected:
+  StripRuntime() {
+    static std::mt19937_64 rng(std::random_device{}());
+    base_ = std::filesystem::temp_directory_path() / ("escape-strip-" + std::to_string(rng()));
+    dir_ = base_ / "data";
+    std::filesystem::create_directories(dir_);
+  }
+  ~StripRuntime() override {
+    runtime_.reset();
+    publisher::settings() = publisher::Settings{};
+    publisher::resetStatics();
+    std::error_code ec;
+    std::filesystem::remove_all(base_, ec);
+  }
+
+  /// Starts the game on a device, asking `server` (none when empty), and shows the main menu.
+  void start(const std::string& profile, const std::string& server) {
+    runtime_.reset();
+    publisher::settings().publisherServer = server;
+    rt::RuntimeConfig c;
+    c.movie = assets::loadMovie();
+    c.device = *rt::deviceProfile(profile);
+    c.dataDir = dir_;
+    runtime_ = std::make_unique<rt::Runtime>(c);
+    publisher::resetStatics();
+    publisher::registerClasses(*runtime_);
+    root_ = runtime_->boot<rt::MovieClip>();
+    root_->gotoAndStop(2);
+  }
+  /// Runs the loop until the downloads and decodes have all been delivered.
+  void settle() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+      runtime_->tick();
+      if (!runtime_->hasPendingWork()) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    } while (std::chrono::steady_clock::now() < deadline);
+    FAIL() << "the downloads did not finish";
+  }
+  publisher::moregame& strip() { return *root_->child<publisher::ads>("ads").GameAd; }
+  bool traced(const std::string& line) {
+    const auto& all = runtime_->traceLines();
+    return std::find(all.begin(), all.end(), line) != all.end();
+  }
+
+  std::filesystem::path base_;
+  std::filesystem::path dir_;
+  std::unique_ptr<rt::Runtime> runtime_;
+  std::shared_ptr<rt::MovieClip> root_;
+};
+
+}  // namespace strip_test
