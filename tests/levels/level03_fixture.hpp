@@ -64,16 +64,6 @@ class Level3Test : public levelfix::LevelTest {
   Level3Test() : LevelTest(level3()) {}
 
   // --- the mirror's strokes and the level's state -----------------------------------------------------
-  /// A stroke: down at the first point, a move to each point, up.
-  void rub(std::initializer_list<At> path) {
-    bool first = true;
-    for (At p : path) {
-      if (first) down(p);
-      else move(p);
-      first = false;
-    }
-    up();
-  }
   /// A point of the mirror's layer, in its own pixels, as a stage point.
   static At layer(double x, double y) { return {levels::Level03::layerX + x, levels::Level03::layerY + y}; }
 

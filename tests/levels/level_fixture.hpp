@@ -87,6 +87,16 @@ class LevelTest : public ::testing::Test {
   void up() { pointer("up", [&] { h.runtime().pointerUp(); }); }
   void out() { pointer("out", [&] { h.runtime().pointerOut(); }); }
   void over() { pointer("over", [&] { h.runtime().pointerOver(); }); }
+  /// A stroke: down at the first point, a move to each later one, up.
+  void rub(std::initializer_list<At> path) {
+    bool first = true;
+    for (At p : path) {
+      if (first) down(p);
+      else move(p);
+      first = false;
+    }
+    up();
+  }
 
   // --- what is shown ---------------------------------------------------------------------------------
   /// The view on screen (k), or 0 outside the level.

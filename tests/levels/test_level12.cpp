@@ -74,16 +74,6 @@ class Level12Test : public levelfix::LevelTest {
   void setTo(const std::string& name, int f) { touchTimes(name, f - 1); }
   /// A point of the picture's layer, in its own pixels, as a stage point.
   static At layer(double x, double y) { return {L12::layerX + x, L12::layerY + y}; }
-  /// A stroke: down at the first point, a move to each point, up.
-  void rub(std::initializer_list<At> path) {
-    bool first = true;
-    for (At p : path) {
-      if (first) down(p);
-      else move(p);
-      first = false;
-    }
-    up();
-  }
   /// One stroke across the layer and the move that detects it.
   void wipeAcross() { rub({layer(25, 25), layer(184, 184), layer(184, 184)}); }
   bool maskOpaque() {
