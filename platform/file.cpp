@@ -1,8 +1,8 @@
 #include "platform/file.hpp"
 
-#include <cctype>
 
 #include "platform/errors.hpp"
+#include "platform/http.hpp"
 #include "platform/runtime.hpp"
 
 namespace rt {
@@ -27,18 +27,7 @@ bool File::exists() const {
 }
 
 std::string File::url() const {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out = "file://";
-  for (unsigned char c : fs::absolute(path_).generic_string()) {
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
+  return "file://" + percentEncode(fs::absolute(path_).generic_string(), "/");
 }
 
 void FileStream::open(const File& file, std::string_view fileMode) {

@@ -210,6 +210,24 @@ void URLLoader::close() {
   if (!queued && Runtime::hasCurrent() && &Runtime::current() == job->runtime) job->runtime->addOutstanding(-1);
 }
 
+std::string percentEncode(std::string_view text, std::string_view alsoKeep) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                      c == '.' || c == '_' || c == '~' || alsoKeep.find(static_cast<char>(c)) != std::string_view::npos;
+    if (keep) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 0xF];
+    }
+  }
+  return out;
+}
+
 void navigateToURL(const URLRequest& request, const std::string& window) {
   Runtime::current().openUrl(request.url, window);
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/events.hpp"
@@ -68,6 +69,11 @@ class URLLoader : public EventDispatcher {
 
 /// Hands the address to the runtime's URL opener.
 void navigateToURL(const URLRequest& request, const std::string& window = {});
+
+/// Percent-encodes everything but the unreserved characters (letters, digits,
+/// '-', '.', '_', '~') and those of `alsoKeep`, so that a value can only ever
+/// be one query value or path segment of the address it is put into.
+std::string percentEncode(std::string_view text, std::string_view alsoKeep = {});
 
 namespace detail {
 /// An address split for a request: scheme ("http"), host, port and the

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/http.hpp"
 #include "platform/runtime.hpp"
 #include "publisher/gameconfig.hpp"
 #include "publisher/rate_box.hpp"
@@ -108,7 +109,7 @@ void ImageLoader::AddImg() {
 }
 
 void ImageLoader::GoUrlFun(rt::MouseEvent&) {
-  const std::string code = percentEncode(CodeStr);
+  const std::string code = rt::percentEncode(CodeStr);
   const std::string address = gameconfig::OsType == "IOS"
                                   ? std::string("itms-apps://") + appStoreHost + "/app/id" + code
                                   : "market://details?id=" + code;

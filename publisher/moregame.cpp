@@ -2,10 +2,10 @@
 
 #include <exception>
 
+#include "platform/http.hpp"
 #include "platform/runtime.hpp"
 #include "publisher/gameconfig.hpp"
 #include "publisher/image_loader.hpp"
-#include "publisher/rate_box.hpp"
 #include "publisher/settings.hpp"
 
 namespace publisher {
@@ -40,8 +40,8 @@ moregame::moregame(double _w, double _h) : rt::MovieClip("moregame") {
     stage_Width = _w;
     stage_Height = _h;
     const std::string code = gameconfig::OsType == "IOS" ? gameconfig::appcodestr : gameconfig::playcodestr;
-    AdUrl = serverAddress() + "/gamead/adnew0120.asp?OsType=" + percentEncode(gameconfig::OsType) +
-            "&code=" + percentEncode(code);
+    AdUrl = serverAddress() + "/gamead/adnew0120.asp?OsType=" + rt::percentEncode(gameconfig::OsType) +
+            "&code=" + rt::percentEncode(code);
     rt::trace(AdUrl);
     loader_ = std::make_unique<rt::URLLoader>();
     loader_->addEventListener(rt::Event::COMPLETE, rt::Listener(this, &moregame::completeHandler));
@@ -98,7 +98,7 @@ void moregame::LoadList() {
       rt::trace("no icon for the game code \"" + gameCode + "\": not a safe file name");
       continue;
     }
-    const std::string address = server + "/ico/" + percentEncode(txtArray[2 * n + i]) + ".png";
+    const std::string address = server + "/ico/" + rt::percentEncode(txtArray[2 * n + i]) + ".png";
     auto tile = std::make_shared<ImageLoader>(72, 72, cellX + 4, 4, address, gameCode);
     tile->name = "gameico" + std::to_string(i);
     tile->description = "the icon of " + txtArray[i];

@@ -9,11 +9,6 @@ namespace publisher {
 /// Host of the App Store's pages.
 inline constexpr const char* appStoreHost = "itunes.apple.com";
 
-/// Percent-encodes everything but the unreserved characters (letters,
-/// digits, '-', '.', '_', '~'), so that a store code can only ever be one
-/// query value or path segment of the address it is put into.
-std::string percentEncode(std::string_view text);
-
 class Rate_Box {
  public:
   Rate_Box() = delete;

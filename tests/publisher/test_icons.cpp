@@ -20,6 +20,7 @@
 #include "assets/movie.hpp"
 #include "platform/bitmap.hpp"
 #include "platform/file.hpp"
+#include "platform/http.hpp"
 #include "platform/runtime.hpp"
 #include "publisher/ads.hpp"
 #include "publisher/classes.hpp"
@@ -210,7 +211,7 @@ TEST(StoreAddress, CodesArePercentEncoded) {
   const std::pair<const char*, const char*> cases[] = {
       {"com.pub-game_1~", "com.pub-game_1~"}, {"a b&c=d", "a%20b%26c%3Dd"}, {"x/y?z#w", "x%2Fy%3Fz%23w"},
       {"名", "%E5%90%8D"},                    {"100%", "100%25"}};
-  for (const auto& [text, encoded] : cases) EXPECT_EQ(publisher::percentEncode(text), encoded) << text;
+  for (const auto& [text, encoded] : cases) EXPECT_EQ(rt::percentEncode(text), encoded) << text;
 }
 
 }  // namespace
