@@ -1,6 +1,5 @@
 #include "platform/file.hpp"
 
-
 #include "platform/errors.hpp"
 #include "platform/http.hpp"
 #include "platform/runtime.hpp"
