@@ -2,7 +2,10 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -87,6 +90,7 @@ struct URLLoader::Job {
   bool abandoned = false;              // the loader gave the download up
   bool handedOver = false;             // the worker queued the outcome
   httplib::Client* client = nullptr;   // the request in flight
+  size_t maxBody = 0;                  // set before the worker starts
 
   /// The worker's body: fetch, then queue the outcome unless abandoned.
   static void run(std::shared_ptr<Job> job, detail::ParsedUrl u, std::string url, HttpLimits limits) {
@@ -114,7 +118,26 @@ struct URLLoader::Job {
     int status = 0;
     bool tooLarge = false;
     bool tooSlow = false;
+    const size_t maxBody = job.maxBody;
     const auto deadline = std::chrono::steady_clock::now() + limits.totalTimeout;
+    // The whole download, from the connection to the last byte, is bounded: a
+    // watchdog stops the request when the time is up, whatever stage it is in
+    // (a server that sends its headers a byte at a time never trips the read
+    // time-out). The socket may not be open yet when the time is up: it keeps
+    // stopping until the request is over.
+    std::mutex watchMutex;
+    std::condition_variable watchCv;
+    bool over = false;
+    std::atomic<bool> expired{false};
+    std::thread watchdog([&] {
+      std::unique_lock<std::mutex> lock(watchMutex);
+      if (watchCv.wait_until(lock, deadline, [&] { return over; })) return;
+      expired = true;
+      while (!over) {
+        cli.stop();
+        watchCv.wait_for(lock, std::chrono::milliseconds(20), [&] { return over; });
+      }
+    });
     auto res = cli.Get(
         u.target, httplib::Headers{},
         [&](const httplib::Response& r) {
@@ -126,7 +149,7 @@ struct URLLoader::Job {
             tooSlow = true;
             return false;
           }
-          if (out.body.size() + n > limits.maxBody) {
+          if (out.body.size() + n > maxBody) {
             tooLarge = true;
             return false;
           }
@@ -134,15 +157,21 @@ struct URLLoader::Job {
           return true;
         });
     {
+      std::lock_guard<std::mutex> lock(watchMutex);
+      over = true;
+    }
+    watchCv.notify_all();
+    watchdog.join();
+    {
       std::lock_guard<std::mutex> lock(job.m);
       job.client = nullptr;
     }
-    if (res) {
+    if (res && !expired) {
       out.ok = true;
-    } else if (tooSlow) {
+    } else if (tooSlow || expired) {
       out.reason = "timed out after " + std::to_string(limits.totalTimeout.count()) + " ms";
     } else if (tooLarge) {
-      out.reason = "body larger than " + std::to_string(limits.maxBody) + " bytes";
+      out.reason = "body larger than " + std::to_string(maxBody) + " bytes";
     } else if (status != 0 && (status < 200 || status >= 300)) {
       out.reason = "status " + std::to_string(status);
     } else {
@@ -190,6 +219,7 @@ void URLLoader::load(const URLRequest& request) {
   auto job = std::make_shared<Job>();
   job->runtime = &rt;
   job->owner = this;
+  job->maxBody = maxBytes != 0 ? std::min(maxBytes, limits().maxBody) : limits().maxBody;
   job_ = job;
   rt.addOutstanding(+1);
   std::thread(&Job::run, job, std::move(u), request.url, limits()).detach();

@@ -2,7 +2,8 @@
 // Downloads and opening addresses: URLRequest, URLLoader and navigateToURL.
 //
 // URLLoader::load sends a plain GET over HTTP on a worker thread, with connect
-// and read time-outs and a limit on the body's size. The outcome is queued for
+// and read time-outs, a limit on the whole download's time and a limit on the
+// body's size. The outcome is queued for
 // the main thread and delivered by the runtime's tick, never inside load: the
 // complete event (with `data` or `bytes` filled in) or the error event (the
 // connection refused or timed out, a status other than 2xx, a body over the
@@ -36,7 +37,9 @@ inline constexpr const char* BINARY = "binary";
 struct HttpLimits {
   std::chrono::milliseconds connectTimeout{10000};
   std::chrono::milliseconds readTimeout{10000};
-  /// The whole download, however slowly the bytes come.
+  /// The whole download, from the connection to the last byte (status line
+  /// and headers included), however slowly the bytes come. A download over it
+  /// fails as timed out.
   std::chrono::milliseconds totalTimeout{30000};
   size_t maxBody = 4 * 1024 * 1024;
 };
@@ -53,6 +56,9 @@ class URLLoader : public EventDispatcher {
   std::string data;
   /// The body received, when the format is BINARY.
   ByteArray bytes;
+  /// A tighter limit on the body of this loader's downloads (0: the runtime's
+  /// limit alone). A body over it is abandoned as soon as it passes the limit.
+  size_t maxBytes = 0;
 
   /// Starts a download, abandoning any earlier one of this loader.
   void load(const URLRequest& request);
