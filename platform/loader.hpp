@@ -1,9 +1,13 @@
 #pragma once
 // The display loader: loads a picture from a file URL or from bytes and shows
-// it as a Bitmap, its only child. Decoding happens on the main thread in the
-// runtime's tick, never inside load or loadBytes; the outcome arrives on
-// contentLoaderInfo() as the init and complete events, or as the error event
-// for a file that cannot be read or bytes that are no PNG or JPEG picture.
+// it as a Bitmap, its only child. By default the file is read and decoded on
+// the main thread in the runtime's tick; a LoaderContext can move both to a
+// worker thread, bound what counts as a picture and reduce what is kept. The
+// outcome is never delivered inside load or loadBytes: it arrives through the
+// tick on contentLoaderInfo() as the init and complete events, or as the error
+// event for a file that cannot be read or bytes that are no PNG or JPEG
+// picture within the limits.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +22,30 @@ namespace rt {
 
 class Loader;
 
+/// How a loader reads, checks and keeps a picture.
+struct LoaderContext {
+  /// Read and decode on a worker thread (a few at a time for the whole
+  /// process), so that a large picture never holds up a frame. Destroying the
+  /// loader, or a newer load, abandons the work: nothing is delivered then.
+  bool decodeOffThread = false;
+  /// More bytes than this count as no picture (0: no limit).
+  size_t maxBytes = 0;
+  /// A picture wider or taller than this counts as no picture (0: the
+  /// runtime's own limit); told from the picture's header, before decoding.
+  int maxWidth = 0;
+  int maxHeight = 0;
+  /// The bitmap kept is at most this wide and tall: a larger picture is
+  /// reduced to it, each pixel the average of the area it covers (0: kept whole).
+  int fitWidth = 0;
+  int fitHeight = 0;
+};
+
+/// Width and height of a picture.
+struct PictureSize {
+  int width = 0;
+  int height = 0;
+};
+
 /// What a loader has loaded; the target of its events.
 class LoaderInfo : public EventDispatcher {
  public:
@@ -30,6 +58,30 @@ class LoaderInfo : public EventDispatcher {
 
  private:
   friend class Loader;
+
+/// How a loader reads, checks and keeps a picture.
+struct LoaderContext {
+  /// Read and decode on a worker thread (a few at a time for the whole
+  /// process), so that a large picture never holds up a frame. Destroying the
+  /// loader, or a newer load, abandons the work: nothing is delivered then.
+  bool decodeOffThread = false;
+  /// More bytes than this count as no picture (0: no limit).
+  size_t maxBytes = 0;
+  /// A picture wider or taller than this counts as no picture (0: the
+  /// runtime's own limit); told from the picture's header, before decoding.
+  int maxWidth = 0;
+  int maxHeight = 0;
+  /// The bitmap kept is at most this wide and tall: a larger picture is
+  /// reduced to it, each pixel the average of the area it covers (0: kept whole).
+  int fitWidth = 0;
+  int fitHeight = 0;
+};
+
+/// Width and height of a picture.
+struct PictureSize {
+  int width = 0;
+  int height = 0;
+};
   Loader* loader_ = nullptr;
 };
 
@@ -44,17 +96,28 @@ class Loader : public DisplayObjectContainer {
 
   /// Loads a "file://" address. An address that cannot be parsed raises the
   /// runtime's argument error at once; any other scheme fails with the error event.
-  void load(const URLRequest& request);
-  void loadBytes(const ByteArray& bytes);
+  void load(const URLRequest& request, const LoaderContext& context = {});
+  void loadBytes(const ByteArray& bytes, const LoaderContext& context = {});
 
  private:
-  void start(std::string url, std::function<std::optional<ByteArray>(std::string&)> read);
+  struct Job;
+  using Reader = std::function<std::optional<ByteArray>(std::string&)>;
+  void start(std::string url, Reader read, const LoaderContext& context);
+  void abandon();
   std::shared_ptr<LoaderInfo> info_;
   uint64_t generation_ = 0;  // a newer load supersedes an older one not yet delivered
+  std::shared_ptr<Job> job_;  // the worker's job in flight, if any
 };
 
 /// Decodes PNG or JPEG bytes into a bitmap (transparent when the picture has
-/// an alpha channel); null for anything else or a picture over 8191 pixels a side.
-std::shared_ptr<BitmapData> decodeImage(std::span<const uint8_t> bytes);
+/// an alpha channel), checked and reduced as the context says; null for
+/// anything else or a picture over 8191 pixels a side. `error` (when given)
+/// tells why there is no bitmap.
+std::shared_ptr<BitmapData> decodeImage(std::span<const uint8_t> bytes, const LoaderContext& context = {},
+                                        std::string* error = nullptr);
+
+/// The size a PNG or JPEG picture declares in its header, without decoding
+/// it; none for bytes that are neither.
+std::optional<PictureSize> pictureSize(std::span<const uint8_t> bytes);
 
 }  // namespace rt

@@ -5,6 +5,14 @@
 // it; otherwise it downloads the picture, writes the file and loads it from
 // there. A cached icon is never downloaded again; a cached file that turns out
 // to be no picture is removed, so that the next run downloads it afresh.
+//
+// What the server sends is bounded (see Settings): a few downloads at once,
+// the others waiting their turn; an icon too large on the wire or in pixels is
+// no picture and is not cached; the picture is read and decoded off the main
+// thread and only what the tile shows is kept (reduced to the tile's size);
+// the cache files together stay within a size, the oldest going first.
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,10 +58,31 @@ class ImageLoader : public rt::MovieClip {
   /// name a file outside the storage folder or a hidden one, and gets no file.
   static bool safeFileName(std::string_view code);
 
+  /// Removes the oldest icon cache files of `dir` (by last write, then name)
+  /// until those left hold at most `limit` bytes. Only icon cache files count
+  /// and go: regular files named a safe code + ".png". Files being read now
+  /// are kept.
+  static void trimCache(const std::filesystem::path& dir, uintmax_t limit);
+
+  /// Its turn has come: the download it waited for starts (the strip's queue calls this).
+  void startWaitingDownload();
+
  private:
   void DropBadFile(rt::Event& e);
+  void DownloadFailed(rt::Event& e);
+  /// Starts the download now (a slot is free): false when it cannot start.
+  bool startDownload();
+  /// Gives back this tile's download slot, if it holds one.
+  void endDownload();
+  void setReading(bool reading);
+
   /// The display loader reading the cache file.
   std::shared_ptr<rt::Loader> imgLoader_;
+  /// The icon's address, kept while the download waits for its turn.
+  std::string url_;
+  bool waiting_ = false;      // queued for a download slot
+  bool downloading_ = false;  // holds a download slot
+  bool reading_ = false;      // its cache file is being read
 };
 
 }  // namespace publisher

@@ -87,7 +87,22 @@ void moregame::LoadList() {
     rt::trace("more-games list of " + std::to_string(txtArray.size()) + " items is not three runs of equal length");
     return;
   }
-  const size_t n = txtArray.size() / 3;
+  size_t n = txtArray.size() / 3;
+  // A cell for each of the first entries only: the strip, its downloads and
+  // its cache stay bounded whatever the length of the list.
+  const size_t most = settings().maxStripEntries;
+  if (n > most) {
+    rt::trace("more-games list of " + std::to_string(n) + " entries: only the first " + std::to_string(most) +
+              " are shown");
+    const size_t all = n;
+    n = most;
+    // The three runs, each cut to its first n items.
+    std::vector<std::string> kept;
+    kept.reserve(3 * n);
+    for (size_t run = 0; run < 3; ++run)
+      for (size_t i = 0; i < n; ++i) kept.push_back(std::move(txtArray[run * all + i]));
+    txtArray = std::move(kept);
+  }
   FillSquare(static_cast<double>(n) * cellWidth, stripHeight);
   const std::string server = serverAddress();
   for (size_t i = 0; i < n; ++i) {

@@ -4,6 +4,8 @@
 // system buttons open. The player maps its command-line options onto
 // `settings()` before the game starts; they take effect at `resetStatics()`
 // (gameconfig.hpp), which gives every publisher static its start value.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace publisher {
@@ -32,6 +34,19 @@ struct Settings {
   std::string detailsPagePrefix() const {
     return "https://" + androidStoreHost + "/store/apps/details?id=air.com.quenmark.tarlow.";
   }
+
+  // Bounds on what the more-games server can make the strip do.
+  /// Entries of a list that get a cell; the rest are dropped.
+  size_t maxStripEntries = 64;
+  /// Icon downloads at once; the other tiles wait their turn.
+  int maxIconDownloads = 4;
+  /// An icon larger than this on the wire counts as no picture (its download
+  /// is abandoned as soon as it passes this).
+  size_t maxIconBytes = 512 * 1024;
+  /// An icon wider or taller than this counts as no picture.
+  int maxIconSide = 1024;
+  /// The icon cache files together hold at most this; past it the oldest go.
+  uintmax_t iconCacheBytes = 16 * 1024 * 1024;
 };
 
 /// The settings in effect (defaults until the player changes them).

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -50,7 +51,21 @@ class LoopbackServer {
     });
     server_.Get(R"(/ico/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
       record(req);
-      std::lock_guard<std::mutex> lock(m_);
+      std::unique_lock<std::mutex> lock(m_);
+      ++inFlight_;
+      maxInFlight_ = std::max(maxInFlight_, inFlight_);
+      // Held until `hold` requests are in flight together (or a second has
+      // gone), then that whole group goes; but not before `holdAtLeast`.
+      const auto arrived = std::chrono::steady_clock::now();
+      const int group = group_;
+      if (inFlight_ >= hold_) {
+        ++group_;
+        gate_.notify_all();
+      } else {
+        gate_.wait_for(lock, std::chrono::seconds(1), [this, group] { return group_ != group; });
+      }
+      gate_.wait_until(lock, arrived + holdAtLeast_, [] { return false; });
+      --inFlight_;
       if (icons_.empty()) {
         res.set_content(kPng, "image/png");
         return;
@@ -79,6 +94,19 @@ class LoopbackServer {
   void icon(const std::string& file, std::string bytes) {
     std::lock_guard<std::mutex> lock(m_);
     icons_[file] = std::move(bytes);
+  }
+  /// Holds each icon request until `n` of them are in flight together and
+  /// for at least `atLeast`, so that downloads the client allows at once are
+  /// seen at once here, and any more than it should allow too.
+  void holdIcons(int n, std::chrono::milliseconds atLeast) {
+    std::lock_guard<std::mutex> lock(m_);
+    hold_ = n;
+    holdAtLeast_ = atLeast;
+  }
+  /// The most icon requests that were in flight together.
+  int maxInFlight() {
+    std::lock_guard<std::mutex> lock(m_);
+    return maxInFlight_;
   }
   /// Every request so far, path and query.
   std::vector<std::string> requests() {
@@ -109,6 +137,12 @@ class LoopbackServer {
   std::mutex m_;
   std::string reply_;
   std::map<std::string, std::string> icons_;
+  std::condition_variable gate_;
+  int hold_ = 0;
+  std::chrono::milliseconds holdAtLeast_{0};
+  int group_ = 0;
+  int inFlight_ = 0;
+  int maxInFlight_ = 0;
   std::vector<std::pair<std::string, std::string>> requests_;  // (path, path and query)
   size_t taken_ = 0;
 };

@@ -1,0 +1,221 @@
+// What a hostile more-games server can make the strip do, bounded: the
+// pictures it sends (too large on the wire or in pixels, or no picture at
+// all), the length of its list, the downloads at once and the icon cache's
+// size. The limits are made small through the settings.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/bitmap.hpp"
+#include "platform/file.hpp"
+#include "platform/runtime.hpp"
+#include "publisher/image_loader.hpp"
+#include "publisher/moregame.hpp"
+#include "publisher/settings.hpp"
+#include "tests/publisher/png_maker.hpp"
+#include "tests/publisher/strip_fixture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using publisher::ImageLoader;
+using strip_test::makePng;
+
+class StripLimits : public strip_test::StripRuntime {
+ protected:
+  // The game goes before the server it talks to.
+  ~StripLimits() override { runtime_.reset(); }
+
+  void start(const std::string& reply) {
+    server_.reply(reply);
+    StripRuntime::start("phone-zh-CN", server_.address());
+  }
+  ImageLoader* tile(size_t i) {
+    return dynamic_cast<ImageLoader*>(strip().getChildByName("gameico" + std::to_string(i)));
+  }
+  rt::Bitmap* picture(ImageLoader& t) {
+    for (const auto& c : t.children())
+      if (auto* b = dynamic_cast<rt::Bitmap*>(c.get())) return b;
+    return nullptr;
+  }
+  /// The storage folder, made before any run.
+  fs::path storage() { return dir_ / "app-storage"; }
+  static void write(const fs::path& p, const std::string& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+  }
+  static std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  /// A reply listing the games with these codes, each with the icon of the same name.
+  static std::string reply(const std::vector<std::string>& codes) {
+    std::string names, list;
+    for (const auto& c : codes) names += (names.empty() ? "" : "|") + ("G " + c);
+    list = names;
+    for (const auto& c : codes) list += "|" + c;
+    for (const auto& c : codes) list += "|" + c;
+    return list + "#0#0#noad#noad";
+  }
+
+  strip_test::LoopbackServer server_;
+};
+
+TEST(StripSettings, TheLimitsDefaultToTheBoundsOfTheGame) {
+  const publisher::Settings s;
+  EXPECT_EQ(s.maxStripEntries, 64u);
+  EXPECT_EQ(s.maxIconDownloads, 4);
+  EXPECT_EQ(s.maxIconBytes, 512u * 1024);
+  EXPECT_EQ(s.maxIconSide, 1024);
+  EXPECT_EQ(s.iconCacheBytes, 16u * 1024 * 1024);
+}
+
+TEST_F(StripLimits, PicturesOverTheLimitsAreNoPictureAndAreNotCached) {
+  publisher::settings().maxIconBytes = 48 * 1024;
+  publisher::settings().maxIconSide = 100;
+  struct Row {
+    const char* code;
+    std::string served;  // the icon on the server ("" : not asked for)
+    std::string cached;  // a cache file there before the run ("" : none)
+    int shownWidth;      // of the bitmap kept; 0: no picture
+    bool cachedAfter;    // the cache file there after the run
+  };
+  const uint32_t colour = 0xFF3366CC;
+  const Row rows[] = {
+      {"ordinary", strip_test::kPng, "", 2, true},
+      {"wireAtLimit", makePng(8, 8, colour, 48 * 1024), "", 8, true},
+      {"wireOverLimit", makePng(8, 8, colour, 48 * 1024 + 1), "", 0, false},
+      // Kept at the tile's size, 72 × 72, not the picture's.
+      {"sideAtLimit", makePng(100, 100, colour), "", 72, true},
+      {"wideOverLimit", makePng(101, 1, colour), "", 0, false},
+      {"tallOverLimit", makePng(1, 101, colour), "", 0, false},
+      {"garbage", "GIF89a and then nothing that is a picture", "", 0, false},
+      {"emptyBody", "", "", 0, false},
+      // A cache file over the limits (an older run's, or one put there) is removed.
+      {"cachedWide", "", makePng(101, 1, colour), 0, false},
+      {"cachedLarge", "", makePng(8, 8, colour, 48 * 1024 + 1), 0, false},
+      {"cachedAtLimit", "", makePng(100, 100, colour), 72, true},
+  };
+  std::vector<std::string> codes;
+  for (const Row& r : rows) {
+    codes.push_back(r.code);
+    if (!r.cached.empty()) write(storage() / (std::string(r.code) + ".png"), r.cached);
+    else server_.icon(std::string(r.code) + ".png", r.served);
+  }
+  start(reply(codes));
+  settle();
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const Row& r = rows[i];
+    SCOPED_TRACE(r.code);
+    ImageLoader* t = tile(i);
+    ASSERT_NE(t, nullptr);
+    rt::Bitmap* shown = picture(*t);
+    const fs::path file = storage() / (std::string(r.code) + ".png");
+    EXPECT_EQ(fs::exists(file), r.cachedAfter);
+    if (r.shownWidth == 0) {
+      EXPECT_EQ(shown, nullptr);
+      EXPECT_EQ(runtime_->touch(*t), rt::TouchResult::NotTouchable);
+      continue;
+    }
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->bitmapData->width(), r.shownWidth);
+    EXPECT_EQ(shown->bitmapData->height(), r.shownWidth);
+    // Shown at the tile's size whatever is kept.
+    EXPECT_EQ(shown->width, 72);
+    EXPECT_EQ(shown->height, 72);
+    if (r.shownWidth != 2) {
+      EXPECT_EQ(shown->bitmapData->getPixel32(r.shownWidth / 2, 0), colour);
+    }
+    if (r.cached.empty()) {
+      EXPECT_EQ(read(file), r.served);
+    }
+  }
+  EXPECT_TRUE(traced("wideOverLimit.png: no picture of at most 100 x 100 pixels, not cached"));
+}
+
+TEST_F(StripLimits, OnlyTheFirstEntriesOfALongListGetACell) {
+  std::vector<std::string> codes;
+  for (int i = 0; i < 70; ++i) codes.push_back("c" + std::to_string(i));
+  start(reply(codes));
+  settle();
+  EXPECT_TRUE(traced("more-games list of 70 entries: only the first 64 are shown"));
+  publisher::moregame& s = strip();
+  EXPECT_EQ(s.background()->width, 64 * 80);
+  EXPECT_EQ(s.txtArray.size(), 3u * 64);
+  ASSERT_NE(tile(63), nullptr);
+  EXPECT_EQ(tile(63)->CodeStr, "c63");
+  EXPECT_EQ(s.child<rt::TextField>("gametxt63").text, "G c63");
+  EXPECT_EQ(s.getChildByName("gametxt64"), nullptr);
+  EXPECT_EQ(tile(64), nullptr);
+  std::vector<std::string> icons = server_.takeRequests();
+  icons.erase(icons.begin());  // the list
+  std::sort(icons.begin(), icons.end());
+  std::vector<std::string> expected;
+  for (int i = 0; i < 64; ++i) expected.push_back("/ico/c" + std::to_string(i) + ".png");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(icons, expected);
+  // Exactly at the limit, nothing is dropped.
+  start(reply(std::vector<std::string>(codes.begin(), codes.begin() + 64)));
+  settle();
+  EXPECT_FALSE(std::any_of(runtime_->traceLines().begin(), runtime_->traceLines().end(),
+                           [](const std::string& l) { return l.find("only the first") != std::string::npos; }));
+  EXPECT_NE(tile(63), nullptr);
+}
+
+TEST_F(StripLimits, AtMostFourIconsDownloadAtOnceAndEveryTileGetsItsPicture) {
+  // The server holds each icon until four are asked for together, and for a
+  // while: more at once would show, fewer would not get past the first four.
+  server_.holdIcons(4, std::chrono::milliseconds(100));
+  std::vector<std::string> codes;
+  for (int i = 0; i < 12; ++i) codes.push_back("d" + std::to_string(i));
+  start(reply(codes));
+  settle();
+  EXPECT_EQ(server_.maxInFlight(), 4);
+  for (size_t i = 0; i < codes.size(); ++i) {
+    ASSERT_NE(tile(i), nullptr) << i;
+    EXPECT_NE(picture(*tile(i)), nullptr) << i;
+  }
+  EXPECT_EQ(server_.requests().size(), 13u);
+}
+
+TEST_F(StripLimits, TheCacheKeepsItsSizeByRemovingItsOldestIconsOnly) {
+  const std::string icon = strip_test::kPng;
+  publisher::settings().iconCacheBytes = 200 + 2 * icon.size() - 50;
+  const auto now = fs::file_time_type::clock::now();
+  auto aged = [&](const std::string& name, const std::string& bytes, int hours) {
+    write(storage() / name, bytes);
+    fs::last_write_time(storage() / name, now - std::chrono::hours(hours));
+  };
+  aged("old1.png", std::string(100, 'a'), 3);
+  aged("old2.png", std::string(100, 'b'), 2);
+  // Not icon cache files, older and larger still: never counted, never removed.
+  aged("notes.txt", std::string(5000, 'n'), 9);
+  aged(".hidden.png", std::string(5000, 'h'), 9);
+  aged("two words.png", std::string(5000, 'w'), 9);
+  aged("sub/inner.png", std::string(5000, 'i'), 9);
+  write(base_ / "outside.png", std::string(5000, 'o'));
+  fs::create_symlink(base_ / "outside.png", storage() / "alink.png");
+  fs::last_write_time(base_ / "outside.png", now - std::chrono::hours(9));
+
+  start(reply({"new1", "new2"}));
+  settle();
+  // 200 + two new icons is over the limit by less than 100: the oldest goes.
+  EXPECT_FALSE(fs::exists(storage() / "old1.png"));
+  EXPECT_TRUE(traced("removed the old cache file old1.png: the icon cache holds at most " +
+                     std::to_string(publisher::settings().iconCacheBytes) + " bytes"));
+  for (const char* kept : {"old2.png", "new1.png", "new2.png", "notes.txt", ".hidden.png", "two words.png",
+                           "sub/inner.png", "alink.png"})
+    EXPECT_TRUE(fs::exists(storage() / kept)) << kept;
+  EXPECT_EQ(read(base_ / "outside.png"), std::string(5000, 'o'));
+  ASSERT_NE(tile(1), nullptr);
+  EXPECT_NE(picture(*tile(0)), nullptr);
+  EXPECT_NE(picture(*tile(1)), nullptr);
+}
+
+}  // namespace
