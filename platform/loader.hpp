@@ -58,30 +58,6 @@ class LoaderInfo : public EventDispatcher {
 
  private:
   friend class Loader;
-
-/// How a loader reads, checks and keeps a picture.
-struct LoaderContext {
-  /// Read and decode on a worker thread (a few at a time for the whole
-  /// process), so that a large picture never holds up a frame. Destroying the
-  /// loader, or a newer load, abandons the work: nothing is delivered then.
-  bool decodeOffThread = false;
-  /// More bytes than this count as no picture (0: no limit).
-  size_t maxBytes = 0;
-  /// A picture wider or taller than this counts as no picture (0: the
-  /// runtime's own limit); told from the picture's header, before decoding.
-  int maxWidth = 0;
-  int maxHeight = 0;
-  /// The bitmap kept is at most this wide and tall: a larger picture is
-  /// reduced to it, each pixel the average of the area it covers (0: kept whole).
-  int fitWidth = 0;
-  int fitHeight = 0;
-};
-
-/// Width and height of a picture.
-struct PictureSize {
-  int width = 0;
-  int height = 0;
-};
   Loader* loader_ = nullptr;
 };
 
