@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <deque>
 #include <iostream>
 #include <thread>
@@ -32,14 +31,15 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
   uint64_t holdUntil = 0;  // a wait holds the next command until this frame
   std::string status;      // the answer to the last command
   Screen shown;            // what the numbers on the screen refer to
-  std::string drawn;
+  StyledText drawn;
+  Terminal term(std::cout, options.colour);
   auto drawnAt = Clock::now();
   bool dirty = true;
 
   auto draw = [&](bool force) {
     shown = player.screen();
-    std::string text = render(shown, player.since(), RenderOptions{options.colour, options.trace});
-    if (!status.empty()) text += (status.back() == '\n' ? status : status + "\n");
+    StyledText text = render(shown, player.since(), RenderOptions{options.trace});
+    if (!status.empty()) text << (status.back() == '\n' ? status : status + "\n");
     if (text == drawn && !force) {
       dirty = false;
       return;
@@ -48,10 +48,13 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
       dirty = true;
       return;
     }
-    std::string frame = options.redraw ? "\x1b[H\x1b[2J" + text : (drawn.empty() ? "" : "\n") + text;
-    if (options.prompt) frame += "> ";
-    std::fwrite(frame.data(), 1, frame.size(), stdout);
-    std::fflush(stdout);
+    if (options.redraw)
+      term.clearScreen();
+    else if (!drawn.empty())
+      term << "\n";
+    term << text;
+    if (options.prompt) term << "> ";
+    term.flush();
     drawn = std::move(text);
     drawnAt = Clock::now();
     dirty = false;
@@ -152,8 +155,8 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
       draw(false);
     }
   }
-  if (!options.redraw && options.prompt) std::fputs("\n", stdout);
-  std::fflush(stdout);
+  if (!options.redraw && options.prompt) term << "\n";
+  term.flush();
   return 0;
 }
 

@@ -13,12 +13,13 @@
 #include "app/interactive.hpp"
 #include "app/options.hpp"
 #include "app/player.hpp"
+#include "app/terminal.hpp"
 #include "assets/movie.hpp"
 
 namespace {
 
 int usageError(const std::string& message) {
-  std::cerr << "escape: " << message << "\n";
+  app::Terminal(std::cerr, false) << "escape: " + message + "\n";
   return 2;
 }
 
@@ -41,11 +42,11 @@ int main(int argc, char** argv) {
   if (auto* e = std::get_if<app::OptionError>(&parsed)) return usageError(e->message);
   auto& options = std::get<app::Options>(parsed);
   if (options.help) {
-    std::cout << app::usage();
+    app::Terminal(std::cout, false) << app::usage();
     return 0;
   }
   if (options.version) {
-    std::cout << "escape " << app::kVersion << "\n";
+    app::Terminal(std::cout, false) << std::string("escape ") + app::kVersion + "\n";
     return 0;
   }
 
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
     return app::runInteractive(player, app::InteractiveOptions{colour, ::isatty(STDOUT_FILENO) != 0 && !dumbTerminal(),
                                                                ::isatty(STDIN_FILENO) != 0, options.trace});
   } catch (const std::exception& e) {
-    std::cerr << "escape: the game stopped: " << e.what() << "\n";
+    app::Terminal(std::cerr, false) << "escape: the game stopped: " + std::string(e.what()) + "\n";
     return 1;
   }
 }

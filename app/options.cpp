@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
 #include "app/command.hpp"
+#include "platform/http.hpp"
 
 namespace app {
 namespace {
@@ -61,6 +63,46 @@ std::pair<int, int> parseResolution(const std::string& v) {
   if (!w || !h || *w <= 0 || *h <= 0 || *w > 100000 || *h > 100000)
     throw Fail{"--resolution: expected WIDTHxHEIGHT in pixels, such as 750x1334, not \"" + v + "\""};
   return {*w, *h};
+}
+
+/// A host name or IPv4 address (dot-separated labels of letters, digits,
+/// '-' and '_'), or an IPv6 address (written in brackets, here taken off).
+bool validHost(const std::string& host, bool bracketed) {
+  if (host.empty() || host.size() > 253) return false;
+  if (bracketed)
+    return host.find(':') != std::string::npos && std::all_of(host.begin(), host.end(), [](unsigned char c) { return std::isxdigit(c) || c == ':' || c == '.'; });
+  std::string_view rest = host;
+  if (rest.back() == '.') rest.remove_suffix(1);  // the root's dot
+  while (true) {
+    const auto dot = rest.find('.');
+    const auto label = rest.substr(0, dot);
+    if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
+    for (unsigned char c : label)
+      if (!std::isalnum(c) && c != '-' && c != '_') return false;
+    if (dot == std::string_view::npos) return true;
+    rest.remove_prefix(dot + 1);
+  }
+}
+
+/// The more-games server: an http address with a host, a port from 1 to
+/// 65535 (80 when none is given) and, if need be, the path its pages lie
+/// under. The game asks it over plain http; a bare host[:port] is taken as
+/// such.
+std::string parseServer(const std::string& v) {
+  const Fail refused{"--publisher-server: \"" + v +
+                     "\" is not an http address with a host and a port from 1 to 65535, such as "
+                     "http://127.0.0.1:8080"};
+  const std::string url = v.find("://") == std::string::npos ? "http://" + v : v;
+  rt::detail::ParsedUrl u;
+  try {
+    u = rt::detail::parseUrl(url);
+  } catch (const std::exception&) {
+    throw refused;
+  }
+  // What the game appends is a path and a query of its own.
+  const bool bracketed = url.compare(url.find("://") + 3, 1, "[") == 0;
+  if (u.scheme != "http" || !validHost(u.host, bracketed) || url.find_first_of("?#") != std::string::npos) throw refused;
+  return v;
 }
 
 }  // namespace
@@ -119,15 +161,8 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
         resolution = parseResolution(value());
       else if (arg == "--ads")
         o.ads = parseAds(value(), o.ads);
-      else if (arg == "--publisher-server") {
-        // The game asks it over plain http; a bare host[:port] is taken as such.
-        o.publisherServer = value();
-        const auto& url = o.publisherServer;
-        const bool spaced = std::any_of(url.begin(), url.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; });
-        const auto scheme = url.find("://");
-        if (url.empty() || spaced || (scheme != std::string::npos && url.compare(0, scheme, "http") != 0))
-          throw Fail{"--publisher-server: \"" + url + "\" is not an http address such as http://127.0.0.1:8080"};
-      }
+      else if (arg == "--publisher-server")
+        o.publisherServer = parseServer(value());
       else if (arg.rfind("-", 0) == 0)
         throw Fail{"unknown option " + arg + " (try --help)"};
       else
@@ -144,7 +179,10 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
       o.device.screenResolutionY = resolution->second;
     }
   } catch (const Fail& f) {
-    return OptionError{f.message};
+    // One line, whatever the values quoted in it hold.
+    std::string line;
+    for (char c : f.message) line += c == '\n' ? std::string("\\x0a") : std::string(1, c);
+    return OptionError{line};
   }
   return o;
 }

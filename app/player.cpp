@@ -5,6 +5,7 @@
 #include <ostream>
 #include <thread>
 
+#include "app/terminal.hpp"
 #include "platform/admob.hpp"
 #include "platform/movie.hpp"
 
@@ -279,26 +280,27 @@ void settleAndTick(rt::Runtime& runtime, int frames) {
 int runScript(Player& player, const Script& script, std::ostream& out, std::ostream& err,
               const ScriptOptions& options) {
   auto& runtime = player.runtime();
+  Terminal term(out, options.colour), termErr(err, false);
   auto printTrace = [&](const std::vector<std::string>& lines) {
     if (options.trace)
-      for (const auto& l : lines) out << "trace: " << l << "\n";
+      for (const auto& l : lines) term << "trace: " + l + "\n";
   };
   printTrace(player.collect());
   for (const auto& [line, c] : script.lines) {
     std::string at = script.file + ":" + std::to_string(line) + ": ";
-    if (options.verbose) out << at << c.text << "\n";
+    if (options.verbose) term << at + c.text + "\n";
     if (c.acts()) player.beginCommand();
     Outcome r;
     switch (c.kind) {
       case Command::Kind::Quit:
-        out.flush();
+        term.flush();
         return 0;
       case Command::Kind::Look:
         // The trace lines are printed as they come, not again with the screen.
-        out << render(player.screen(), player.since(), RenderOptions{options.colour, false});
+        term << render(player.screen(), player.since(), RenderOptions{false});
         break;
       case Command::Kind::Help:
-        out << commandHelp();
+        term << commandHelp();
         break;
       case Command::Kind::Expect:
         r = player.check(c.expect);
@@ -323,18 +325,19 @@ int runScript(Player& player, const Script& script, std::ostream& out, std::ostr
     }
     printTrace(player.collect());
     if (!r.ok) {
-      out.flush();
-      err << at << c.text << ": " << r.seen << "\n";
+      term.flush();
+      termErr << at + c.text + ": " + r.seen + "\n";
+      termErr.flush();
       return 1;
     }
     if (options.verbose && c.acts()) {
       auto* root = runtime.root();
-      out << "    now on frame " << root->currentFrame();
-      if (auto l = root->currentLabel(); !l.empty()) out << " (" << l << ")";
-      out << "\n";
+      std::string now = "    now on frame " + std::to_string(root->currentFrame());
+      if (auto l = root->currentLabel(); !l.empty()) now += " (" + l + ")";
+      term << now + "\n";
     }
   }
-  out.flush();
+  term.flush();
   return 0;
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <regex>
-#include <sstream>
 
 #include "platform/admob.hpp"
 #include "platform/masking.hpp"
@@ -49,6 +48,13 @@ std::string stateOf(const rt::DisplayObject& o) {
   return with({});
 }
 
+/// Whether the object is one of the level select's level buttons
+/// (`levels.lv1` to `levels.lv12`).
+bool levelButton(const rt::DisplayObject& o) {
+  static const std::regex re("lv([1-9]|1[0-2])");
+  return o.parent() && o.parent()->name == "levels" && std::regex_match(o.name, re);
+}
+
 /// A box on the stage, in display order, that may hide what lies under it.
 struct Cover {
   size_t order;
@@ -87,10 +93,12 @@ struct Walk {
         e.path = displayPath(o);
         e.description = o.description;
         e.state = stateOf(o);
+        // An open level takes its touch; a locked one takes none (below).
+        if (levelButton(o) && o.hasEventListener(rt::MouseEvent::MOUSE_DOWN)) e.state = "open";
         e.object = o.weak_from_this();
         entries.push_back(std::move(e));
       } else if (!o.name.empty()) {
-        std::string state = stateOf(o);
+        std::string state = levelButton(o) ? "locked" : stateOf(o);
         if (o.mask) {
           std::string part = "about " + std::to_string(static_cast<int>(std::lround(shown * 100))) + "% of it shows";
           state = state.empty() ? part : state + "; " + part;
@@ -232,16 +240,13 @@ Screen buildScreen(rt::Runtime& runtime) {
 namespace {
 
 struct Paint {
-  bool on;
-  std::string wrap(const std::string& s, const char* code) const {
-    return on ? std::string("\x1b[") + code + "m" + s + "\x1b[0m" : s;
-  }
-  std::string title(const std::string& s) const { return wrap(s, "1"); }
-  std::string number(const std::string& s) const { return wrap(s, "36"); }
-  std::string name(const std::string& s) const { return wrap(s, "33"); }
-  std::string dim(const std::string& s) const { return wrap(s, "2"); }
-  std::string alert(const std::string& s) const { return wrap(s, "1;31"); }
-  std::string good(const std::string& s) const { return wrap(s, "32"); }
+  StyledText wrap(const std::string& s, const char* code) const { return StyledText::styled(s, code); }
+  StyledText title(const std::string& s) const { return wrap(s, "1"); }
+  StyledText number(const std::string& s) const { return wrap(s, "36"); }
+  StyledText name(const std::string& s) const { return wrap(s, "33"); }
+  StyledText dim(const std::string& s) const { return wrap(s, "2"); }
+  StyledText alert(const std::string& s) const { return wrap(s, "1;31"); }
+  StyledText good(const std::string& s) const { return wrap(s, "32"); }
 };
 
 const char* sectionTitle(Section s) {
@@ -281,7 +286,7 @@ std::string indented(const std::string& text, size_t by) {
 
 constexpr size_t kTextColumn = 33;  // where descriptions start: 7 + path column + 2 + 2
 
-void entryLine(std::ostringstream& out, const Paint& p, const Entry& e) {
+void entryLine(StyledText& out, const Paint& p, const Entry& e) {
   std::string num = std::to_string(e.number);
   out << "  " << p.number(std::string(num.size() < 3 ? 3 - num.size() : 0, ' ') + num) << "  "
       << p.name(padRight(e.path, 22));
@@ -290,7 +295,7 @@ void entryLine(std::ostringstream& out, const Paint& p, const Entry& e) {
   out << "\n";
 }
 
-void sightLine(std::ostringstream& out, const Paint& p, const Sight& s) {
+void sightLine(StyledText& out, const Paint& p, const Sight& s) {
   out << "       " << p.dim(padRight(s.path, 22));
   if (!s.description.empty()) out << "  " << s.description;
   if (!s.state.empty()) out << (s.description.empty() ? "  " : " — ") << indented(s.state, kTextColumn);
@@ -299,9 +304,9 @@ void sightLine(std::ostringstream& out, const Paint& p, const Sight& s) {
 
 }  // namespace
 
-std::string render(const Screen& s, const Since& since, const RenderOptions& o) {
-  Paint p{o.colour};
-  std::ostringstream out;
+StyledText render(const Screen& s, const Since& since, const RenderOptions& o) {
+  Paint p;
+  StyledText out;
   std::string head = "frame " + std::to_string(s.frame);
   if (!s.label.empty()) head += " · " + s.label;
   if (s.level) head = "level " + std::to_string(s.level) + " · " + head;
@@ -375,7 +380,7 @@ std::string render(const Screen& s, const Since& since, const RenderOptions& o) 
   for (const auto& n : since.notes) out << p.dim("  " + n) << "\n";
   if (o.trace)
     for (const auto& t : since.trace) out << p.dim("trace: " + t) << "\n";
-  return out.str();
+  return out;
 }
 
 }  // namespace app

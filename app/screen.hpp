@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/terminal.hpp"
 #include "platform/display.hpp"
 #include "platform/runtime.hpp"
 #include "platform/sound.hpp"
@@ -84,11 +85,11 @@ struct Since {
 };
 
 struct RenderOptions {
-  bool colour = false;
   bool trace = false;  // show the trace lines
 };
 
-/// The screen as text, followed by what was heard, opened and traced.
-std::string render(const Screen& s, const Since& since, const RenderOptions& o);
+/// The screen as text, followed by what was heard, opened and traced; its
+/// styles are colours on a terminal that shows them.
+StyledText render(const Screen& s, const Since& since, const RenderOptions& o);
 
 }  // namespace app

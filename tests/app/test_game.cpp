@@ -2,6 +2,7 @@
 // second start finds of the first one.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
 #include "app/game.hpp"
@@ -53,6 +54,32 @@ TEST_F(GameTest, ASecondStartKeepsWhatTheFirstStored) {
       << err_.str();
   EXPECT_EQ(play("expect store zelkomir tipscount 1\nexpect store zelkomir levelpassed |1|\n", "phone-zh-CN"), 0)
       << err_.str();
+}
+
+TEST_F(GameTest, TheLevelSelectTellsOpenLevelsFromLockedOnes) {
+  auto c = config();
+  c.beforeBoot = [](rt::Runtime& r) {
+    auto store = r.store("zozarede");
+    store->data.set("levelsUnlocked", 4);  // levels 1 to 3 open
+    store->flush();
+  };
+  app::Game game(std::move(c));
+  app::Player player(game.runtime());
+  app::settleAndTick(game.runtime(), 1);
+  ASSERT_TRUE(player.act(std::get<app::Command>(app::parseLine("touch levButton"))).ok);
+  app::settleAndTick(game.runtime(), 1);
+  auto s = player.screen();
+  ASSERT_EQ(s.label, "selectScreen");
+  std::map<std::string, std::string> told;
+  for (const auto& e : s.entries) told[e.path] = "touch: " + e.description + " — " + e.state;
+  for (const auto& sight : s.sights) told[sight.path] = "see: " + sight.description + " — " + sight.state;
+  EXPECT_EQ(told["levels.lv1"], "touch: level 1 — open");
+  EXPECT_EQ(told["levels.lv3"], "touch: level 3 — open");
+  EXPECT_EQ(told["levels.lv4"], "see: level 4 — locked");
+  EXPECT_EQ(told["levels.lv12"], "see: level 12 — locked");
+  std::string text = app::render(s, player.since(), {}).plain();
+  EXPECT_NE(text.find("level 3 — open\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("level 5 — locked\n"), std::string::npos) << text;
 }
 
 }  // namespace

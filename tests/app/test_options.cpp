@@ -73,6 +73,8 @@ TEST(Options, RefusesWhatIsWrong) {
       {{"--ads", "0.5:x"}, "seed"},
       {{"--publisher-server", "http://a b"}, "not an http address"},
       {{"--publisher-server", "ftp://x"}, "not an http address"},
+      {{"--publisher-server", ""}, "--publisher-server needs a value"},
+      {{"--publisher-server", "http://h:99999\n\x1b[2J"}, "not an http address"},
   };
   for (const auto& c : cases) {
     auto r = app::parseOptions(c.args);
@@ -80,6 +82,32 @@ TEST(Options, RefusesWhatIsWrong) {
     const auto& m = std::get<app::OptionError>(r).message;
     EXPECT_NE(m.find(c.says), std::string::npos) << m;
     EXPECT_EQ(m.find('\n'), std::string::npos) << m;
+  }
+}
+
+TEST(Options, ThePublisherServerIsAnHttpAddressWithAHostAndAPort) {
+  for (const char* good : {"http://127.0.0.1:8080", "http://example.com", "example.com:8080", "localhost",
+                           "http://h:80/path", "http://h:1/", "http://h:", "http://h:65535", "http://[::1]:8080",
+                           "http://my-host.example.com.", "http://build_box:80"}) {
+    auto r = app::parseOptions({"--publisher-server", good});
+    if (auto* e = std::get_if<app::OptionError>(&r)) {
+      ADD_FAILURE() << good << ": " << e->message;
+      continue;
+    }
+    EXPECT_EQ(std::get<app::Options>(r).publisherServer, good);
+  }
+  for (const char* bad : {"http://[::1", "http://[::1]x", "http://[zz]:80", "http://h:99999", "h:notaport",
+                          "http://h:0", "http://h:-1", "http://h:+80", "http://h:08080x", "http://",
+                          "http://:8080", "ftp://h", "https://h", "file:///tmp", "http://user@h", "http://h?x=1",
+                          "http://h/#top", "http://a..b", "http://-h", "http://h-.x", "http://h%41",
+                          "http://h\x1b[2J", "http://a b"}) {
+    auto r = app::parseOptions({"--publisher-server", bad});
+    if (!std::holds_alternative<app::OptionError>(r)) {
+      ADD_FAILURE() << bad << " is taken";
+      continue;
+    }
+    const auto& m = std::get<app::OptionError>(r).message;
+    EXPECT_NE(m.find("is not an http address with a host and a port from 1 to 65535"), std::string::npos) << m;
   }
 }
 

@@ -141,6 +141,29 @@ TEST_F(ScriptTest, VerboseAndTraceOutput) {
   EXPECT_EQ(quiet.out, "");
 }
 
+TEST_F(ScriptTest, TextFromOutsideReachesTheOutputWithItsControlCodesEscaped) {
+  // A server's name in a text field, a stored value, a trace line: each with
+  // a colour code, a window title (OSC), a C1 CSI and a raw CSI byte.
+  const std::string hostile = "\x1b[31mred\x1b]0;title\x07\xc2\x9b" "2J\x9b" "2J 月亮";
+  const std::string shown = "\\x1b[31mred\\x1b]0;title\\x07\\u009b2J\\x9b2J 月亮";
+  root_->child<rt::TextField>("note").text = hostile;
+  runtime_->store("zozarede")->data.set("levelpassed", hostile);
+  rt::trace(hostile);
+  auto r = run("look\ntouch go\nlook\nexpect store zozarede levelpassed x\n", app::ScriptOptions{true, true, true});
+  EXPECT_EQ(r.code, 1);
+  for (const std::string* text : {&r.out, &r.err}) {
+    EXPECT_EQ(text->find('\x1b'), text->find("\x1b[")) << "only the player's own colours are codes: " << *text;
+    EXPECT_EQ(text->find("\x1b]"), std::string::npos) << *text;
+    EXPECT_EQ(text->find("\x07"), std::string::npos) << *text;
+    EXPECT_EQ(text->find("\xc2\x9b"), std::string::npos) << *text;
+    EXPECT_EQ(text->find("\x9b"), std::string::npos) << *text;
+  }
+  EXPECT_EQ(r.out.find("\x1b[31m"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("trace: " + shown + "\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"" + shown + "\""), std::string::npos) << "the note, on the screen: " << r.out;
+  EXPECT_EQ(r.err, "s.play:4: expect store zozarede levelpassed x: zozarede.levelpassed is \"" + shown + "\"\n");
+}
+
 TEST_F(ScriptTest, ATouchClosesAFullScreenAdFirst) {
   rt::AdMob::init(std::string("unit"));
   rt::AdMob::loadInterstitial(std::string("unit"), true);

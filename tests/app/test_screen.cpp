@@ -103,7 +103,7 @@ TEST_F(ScreenTest, RendersTheScreenAndWhatHappened) {
   since.trace.push_back("a debug line");
   auto s = app::buildScreen(*runtime_);
 
-  std::string plain = app::render(s, since, {});
+  std::string plain = app::Terminal::format(app::render(s, since, {}), false);
   EXPECT_NE(plain.find("== level 3 · frame 2 · LV3fr2 =="), std::string::npos) << plain;
   EXPECT_NE(plain.find("a kitchen"), std::string::npos);
   EXPECT_NE(plain.find("    1  go"), std::string::npos);
@@ -113,9 +113,9 @@ TEST_F(ScreenTest, RendersTheScreenAndWhatHappened) {
   EXPECT_EQ(plain.find("a debug line"), std::string::npos) << "trace only when asked";
   EXPECT_EQ(plain.find('\x1b'), std::string::npos);
 
-  std::string traced = app::render(s, since, {false, true});
+  std::string traced = app::Terminal::format(app::render(s, since, {true}), false);
   EXPECT_NE(traced.find("trace: a debug line"), std::string::npos);
-  std::string coloured = app::render(s, since, {true, false});
+  std::string coloured = app::Terminal::format(app::render(s, since, {false}), true);
   EXPECT_NE(coloured.find("\x1b["), std::string::npos);
 }
 
@@ -169,7 +169,7 @@ TEST_F(ScreenExtras, WhatASlotHoldsMayTakeTouchesAndIsListedWithTheInventory) {
   root_->child<rt::MovieClip>("LV3asi1").addChild(page);
   on(*page, [] {});
   auto s = app::buildScreen(*runtime_);
-  std::string text = app::render(s, app::Since{}, app::RenderOptions{});
+  std::string text = app::render(s, app::Since{}, app::RenderOptions{}).plain();
   EXPECT_NE(text.find("LV3asi1.page"), std::string::npos) << text;
   EXPECT_NE(text.find("the diary's page"), std::string::npos);
 }

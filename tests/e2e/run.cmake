@@ -2,7 +2,8 @@
 #   cmake -DPLAYER=escape -DSCRIPT=file.play -DWORK=dir -P run.cmake
 # The script must exit 0, unless its first line reads
 #   # expect-exit: N [TEXT]
-# in which case the player must exit N and print TEXT (when given).
+# in which case the player must exit N and print TEXT (when given). The output
+# must hold no escape or bell byte.
 # Header lines of the script may also read
 #   # options: --device phone-zh-CN ...   (more options for the player)
 #   # pubserver: FOLDER                    (the loopback more-games server serves
@@ -64,6 +65,16 @@ execute_process(
   ERROR_VARIABLE err)
 
 message("${out}${err}")
+# The player's own colours are for terminals only; nothing else in its output
+# may act on a terminal.
+string(ASCII 27 esc)
+string(ASCII 7 bel)
+foreach(code esc bel)
+  string(FIND "${out}${err}" "${${code}}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "${SCRIPT}: the player's output holds a raw ${code} byte")
+  endif()
+endforeach()
 if(NOT "${rc}" STREQUAL "${expected_exit}")
   message(FATAL_ERROR "${SCRIPT}: the player exited with ${rc}, expected ${expected_exit}")
 endif()
