@@ -151,29 +151,67 @@ void LevelBase::prevFrame() const { mt().prevFrame(); }
 
 // --- navigation forms -------------------------------------------------------------------------
 
-void LevelBase::goHandler(int k, std::string_view label) {
-  play("walkPast");
-  puhastusCH(k);
+void LevelBase::leave(std::optional<int> k, std::string_view label) {
+  if (k) puhastusCH(*k);
+  else puhastus();
   go(label);
 }
+
+void LevelBase::goHandler(int k, std::string_view label) {
+  play("walkPast");
+  leave(k, label);
+}
+
+void LevelBase::goHandler(std::string_view label) { moveTo("walkPast", label); }
 
 void LevelBase::backHandler(int k, const char* thenPlay) {
   play("walkBak");
   if (thenPlay) play(thenPlay);
-  puhastusCH(k);
-  go(roomLabel());
+  leave(k, roomLabel());
+}
+
+void LevelBase::backHandler() {
+  play("walkBak");
+  leave(std::nullopt, roomLabel());
+}
+
+void LevelBase::backHandler(std::string_view room) { moveTo("walkBak", room); }
+
+void LevelBase::doorSounds(const std::string& doorSound) {
+  if (n_ <= 2) {
+    play("walkBak");
+    play(doorSound);
+  } else {
+    play(doorSound);
+    play("walkBak");
+  }
 }
 
 void LevelBase::unlockedDoorBackHandler(int k, std::string_view exitRoom) {
-  if (n_ <= 2) {
-    play("walkBak");
-    play("uksAvaneb");
-  } else {
-    play("uksAvaneb");
-    play("walkBak");
-  }
-  puhastusCH(k);
-  go(exitRoom);
+  doorSounds("uksAvaneb");
+  leave(k, exitRoom);
+}
+
+void LevelBase::unlockedDoorBackHandler(std::string_view exitRoom, const std::string& doorSound) {
+  doorSounds(doorSound);
+  leave(std::nullopt, exitRoom);
+}
+
+void LevelBase::moveTo(const std::string& sound, std::string_view label) {
+  play(sound);
+  leave(std::nullopt, label);
+}
+
+void LevelBase::moveNext(const std::string& sound) {
+  play(sound);
+  puhastus();
+  nextFrame();
+}
+
+void LevelBase::movePrev(const std::string& sound) {
+  play(sound);
+  puhastus();
+  prevFrame();
 }
 
 void LevelBase::levelExit(std::string_view next) {
@@ -202,15 +240,20 @@ bool LevelBase::selectable(int s) const {
 }
 
 void LevelBase::standardSelect(int s) {
-  if (selectable(s) && valgus(s).currentFrame() == 1) {
-    play("valikItem");
-    valgus(s).gotoAndStop(2);
-    for (int o = 1; o <= 5; ++o)
-      if (o != s) valgus(o).gotoAndStop(1);
-  } else if (selectable(s) && valgus(s).currentFrame() == 2) {
-    play("valikItemBC");
-    valgus(s).gotoAndStop(1);
-  }
+  if (selectable(s) && valgus(s).currentFrame() == 1) select(s);
+  else if (selectable(s) && valgus(s).currentFrame() == 2) deselect(s);
+}
+
+void LevelBase::select(int s) {
+  play("valikItem");
+  valgus(s).gotoAndStop(2);
+  for (int o = 1; o <= 5; ++o)
+    if (o != s) valgus(o).gotoAndStop(1);
+}
+
+void LevelBase::deselect(int s) {
+  play("valikItemBC");
+  valgus(s).gotoAndStop(1);
 }
 
 void LevelBase::sparkle(int s) {
@@ -250,22 +293,22 @@ bool LevelBase::combine(int a, int b, int usedFrame, int combinedFrame) {
 
 // --- puzzles ------------------------------------------------------------------------------------------
 
-void LevelBase::codeWheel(rt::MovieClip& wheel, int n, rt::MovieClip* twin) {
+void LevelBase::codeWheel(rt::MovieClip& wheel, int n, rt::MovieClip* twin, const std::string& sound) {
   if (wheel.currentFrame() < n) {
-    play("swis");
+    play(sound);
     wheel.nextFrame();
     if (twin) twin->nextFrame();
   } else if (wheel.currentFrame() == n) {
-    play("swis");
+    play(sound);
     wheel.gotoAndStop(1);
     if (twin) twin->gotoAndStop(1);
   }
 }
 
-void LevelBase::codeWheel(rt::Event& e, int n) {
+void LevelBase::codeWheel(rt::Event& e, int n, const std::string& sound) {
   auto* wheel = dynamic_cast<rt::MovieClip*>(e.currentTarget);
   if (!wheel) throw rt::TypeError("currentTarget");
-  codeWheel(*wheel, n);
+  codeWheel(*wheel, n, nullptr, sound);
 }
 
 }  // namespace levels

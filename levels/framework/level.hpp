@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -123,14 +124,33 @@ class LevelBase : public shell::Level {
   void prevFrame() const;
 
   // --- navigation forms ----------------------------------------------------------
-  /// Go handler: play walkPast, clean-up of view k, jump to the label.
+  // Each form plays its sounds, calls a clean-up and makes its one jump. The
+  // forms that take a view number k call view k's clean-up by name; the others
+  // call the clean-up in effect, hetkePuhastus(). While view k is shown the
+  // two are the same clean-up; each level uses the form its handlers name.
+
+  /// Go handler: walkPast, the clean-up, jump to the label.
   void goHandler(int k, std::string_view label);
-  /// Back handler: play walkBak (then `thenPlay`, if given), clean-up of view
-  /// k, jump to the room view of the level's current state.
+  void goHandler(std::string_view label);
+  /// Back handler: walkBak (then `thenPlay`, if given), clean-up of view k,
+  /// jump to the room view of the level's current state.
   void backHandler(int k, const char* thenPlay = nullptr);
-  /// Unlocked-door back handler: walkBak and uksAvaneb (levels 1 and 2; the
-  /// reverse order from level 3 on), clean-up of view k, jump to the exit room.
+  /// Back handler: walkBak, hetkePuhastus(), jump to the room view of the
+  /// level's current state, or to `room` (a room of its own, such as a
+  /// second room or a cellar).
+  void backHandler();
+  void backHandler(std::string_view room);
+  /// Unlocked-door back handler: walkBak and the door's sound (uksAvaneb
+  /// unless the level names its own), in levels 1 and 2 in that order, from
+  /// level 3 on the door first; the clean-up; jump to the exit room.
   void unlockedDoorBackHandler(int k, std::string_view exitRoom);
+  void unlockedDoorBackHandler(std::string_view exitRoom, const std::string& doorSound = "uksAvaneb");
+  /// A move with a sound of its own (inside a close-up, back to a parent
+  /// close-up): the sound, hetkePuhastus(), jump to the label, or to the
+  /// next or the previous frame.
+  void moveTo(const std::string& sound, std::string_view label);
+  void moveNext(const std::string& sound);
+  void movePrev(const std::string& sound);
   /// Exit handler: the full-screen ad event, levComp, hetkePuhastus(),
   /// hetkeUninstall(), jump to the next level's first label.
   void levelExit(std::string_view next);
@@ -148,9 +168,14 @@ class LevelBase : public shell::Level {
   /// Slot s may be selected at its current frame (levels 1 to 5: frames
   /// above 1 except 4; later levels give their own set).
   virtual bool selectable(int s) const;
-  /// Standard selection handler: select (valikItem, the other highlights
-  /// off), deselect (valikItemBC), or nothing on an unselectable slot.
+  /// Standard selection handler: select, deselect, or nothing on an
+  /// unselectable slot.
   void standardSelect(int s);
+  /// Its select branch: valikItem, slot s's highlight on, the other
+  /// highlights off in slot order.
+  void select(int s);
+  /// Its deselect branch: valikItemBC, slot s's highlight off.
+  void deselect(int s);
   /// A new sparkle (effektne) at slot s's x and y, added to the bar.
   void sparkle(int s);
   /// Standard pick-up: sparkle at slot s, flag set, sound, slot to `frame`.
@@ -166,11 +191,11 @@ class LevelBase : public shell::Level {
   bool combine(int a, int b, int usedFrame = 4, int combinedFrame = 3);
 
   // --- puzzles ------------------------------------------------------------------------
-  /// Code wheel of `n` symbols: swis and one step forward, from n back to 1.
-  /// A twin clip steps with it.
-  void codeWheel(rt::MovieClip& wheel, int n, rt::MovieClip* twin = nullptr);
+  /// Code wheel of `n` symbols: its sound (swis unless the level names its
+  /// own) and one step forward, from n back to 1. A twin clip steps with it.
+  void codeWheel(rt::MovieClip& wheel, int n, rt::MovieClip* twin = nullptr, const std::string& sound = "swis");
   /// The same for the wheel the event's listener was added to.
-  void codeWheel(rt::Event& e, int n);
+  void codeWheel(rt::Event& e, int n, const std::string& sound = "swis");
 
  protected:
   /// The level's state fields to their start values (install and frame 1).
@@ -222,6 +247,11 @@ class LevelBase : public shell::Level {
     return static_cast<L*>(this);
   }
   rt::DisplayObject* find(std::string_view path) const;
+  /// The end of the navigation forms that jump to a label: the clean-up
+  /// (view k's, or without k the one in effect), then the jump.
+  void leave(std::optional<int> k, std::string_view label);
+  /// walkBak and the unlocked door's sound in the level's order.
+  void doorSounds(const std::string& doorSound);
   rt::EventDispatcher& targetOf(const Binding& b) const;
   void callField(const std::function<void()>& f, const char* name) const;
 

@@ -1,8 +1,11 @@
 // The framework's forms that level 1 does not use, on a probe level that
 // borrows level 1's frames and instances: moving the selection, the standard
-// combination in both orders, a code wheel with its twin, a wheel panel, and a
-// watcher that removes itself.
+// combination in both orders, a code wheel with its twin or a sound of its
+// own, a wheel panel, a watcher that removes itself, and the navigation forms
+// that call the clean-up in effect.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "levels/framework/wheel_panel.hpp"
 #include "levels/level01/clips.hpp"
@@ -23,13 +26,15 @@ class Probe : public levels::LevelBase {
              on("GOlv1fr11", &Probe::closePanel),
              on("GOlv1fr8", &Probe::onward)});
     // Frame 5: GOlv1fr4 turns the wheel LV1asi4 (4 symbols) and its twin
-    // LV1asi5; the watcher waits for symbol 3.
-    view(2, {on("GOlv1fr4", &Probe::turn), watch(&Probe::watcher)});
+    // LV1asi5; the watcher waits for symbol 3; GOlv1fr13 runs the form a
+    // test gives it.
+    view(2, {on("GOlv1fr4", &Probe::turn), watch(&Probe::watcher), on("GOlv1fr13", &Probe::runForm)});
   }
 
   levels::WheelPanel panel{*this, {"GOlv1fr8", "GOlv1fr13"}, "GOlv1fr11"};
   bool solved = false;
   int acted = 0;
+  std::function<void(Probe&)> form;
 
   std::string roomLabel() const override { return "lefkalv1"; }
 
@@ -47,6 +52,7 @@ class Probe : public levels::LevelBase {
   void closePanel(rt::MouseEvent&) { panel.close(); }
   void onward(rt::MouseEvent&) { goHandler(1, "lv1fr2"); }
   void turn(rt::MouseEvent&) { codeWheel(asi(4), 4, &asi(5)); }
+  void runForm(rt::MouseEvent&) { form(*this); }
   void watcher(rt::Event&) {
     if (!solved && asi(4).currentFrame() == 3) {
       ++acted;
@@ -170,5 +176,65 @@ TEST_F(Framework, ACodeWheelStepsWithItsTwinAndTheWatcherActsOnce) {
   EXPECT_EQ(probe().acted, 1);
   EXPECT_EQ(h.listenerCensus()["stage"], stageWithWatcher - 1);
 }
+
+// A wheel that names its own sound plays it in place of swis.
+TEST_F(Framework, ACodeWheelPlaysTheSoundItIsGiven) {
+  touch("GOlv1fr4");
+  touch("GOlv1fr8");
+  probe().form = [](Probe& p) { p.codeWheel(p.asi(3), 4, nullptr, "liiguta"); };
+  h.heard();
+  std::vector<int> frames;
+  for (int i = 0; i < 4; ++i) {
+    touch("GOlv1fr13");
+    frames.push_back(slot(3).currentFrame());
+  }
+  EXPECT_EQ(frames, (std::vector<int>{2, 3, 4, 1}));
+  EXPECT_EQ(h.heard(), Sounds(4, "liiguta"));
+}
+
+struct Form {
+  const char* name;
+  std::function<void(Probe&)> run;
+  Sounds sounds;
+  int frame;
+};
+void PrintTo(const Form& f, std::ostream* os) { *os << f.name; }
+class NavigationForm : public Framework, public ::testing::WithParamInterface<Form> {};
+
+// The forms without a view number call the clean-up in effect, once, after
+// their sounds and before their one jump.
+TEST_P(NavigationForm, CallsTheCleanUpInEffectThenJumps) {
+  touch("GOlv1fr4");
+  touch("GOlv1fr8");
+  ASSERT_EQ(h.frame(), 5);
+  probe().form = GetParam().run;
+  h.heard();
+  Sounds heardAtCleanUp;
+  int cleanUps = 0;
+  auto inEffect = h.mt().hetkePuhastus;
+  h.mt().hetkePuhastus = [&] {
+    ++cleanUps;
+    heardAtCleanUp = h.heard();
+    inEffect();
+  };
+  touch("GOlv1fr13");
+  EXPECT_EQ(cleanUps, 1);
+  EXPECT_EQ(heardAtCleanUp, GetParam().sounds);
+  EXPECT_TRUE(h.heard().empty());
+  EXPECT_EQ(h.frame(), GetParam().frame);
+  EXPECT_EQ(probe().listenersOf(2), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, NavigationForm,
+    ::testing::Values(Form{"Go", [](Probe& p) { p.goHandler("lv1fr3"); }, {"walkPast"}, 6},
+                      Form{"BackToTheRoomOfTheState", [](Probe& p) { p.backHandler(); }, {"walkBak"}, 4},
+                      Form{"BackToARoomOfItsOwn", [](Probe& p) { p.backHandler("lv1fr3"); }, {"walkBak"}, 6},
+                      Form{"UnlockedDoor", [](Probe& p) { p.unlockedDoorBackHandler("lv1fr3", "slideDoor"); },
+                           {"walkBak", "slideDoor"}, 6},
+                      Form{"MoveToALabel", [](Probe& p) { p.moveTo("keyPut", "lv1fr3"); }, {"keyPut"}, 6},
+                      Form{"MoveOn", [](Probe& p) { p.moveNext("keyPut"); }, {"keyPut"}, 6},
+                      Form{"MoveBack", [](Probe& p) { p.movePrev("keyPut"); }, {"keyPut"}, 4}),
+    [](const ::testing::TestParamInfo<Form>& info) { return std::string(info.param.name); });
 
 }  // namespace
