@@ -129,18 +129,6 @@ std::string Level03::roomLabel() const {
   return "LV3fr17";
 }
 
-void Level03::walkTo(std::string_view label) {
-  play("walkPast");
-  puhastus();
-  go(label);
-}
-
-void Level03::walkBack() {
-  play("walkBak");
-  puhastus();
-  go(roomLabel());
-}
-
 // --- check methods ----------------------------------------------------------------------------
 
 void Level03::LV3lajata() {
@@ -169,57 +157,52 @@ void Level03::LV3checkH16() {
 
 // --- room views ---------------------------------------------------------------------------------
 
-void Level03::LV3fr5_fnc(rt::MouseEvent&) { walkTo("LV3fr5"); }
-void Level03::LV3fr7_fnc(rt::MouseEvent&) { walkTo("LV3fr8"); }
-void Level03::LV3fr9_fnc(rt::MouseEvent&) { walkTo("LV3fr9"); }
-void Level03::LV3fr10_fnc(rt::MouseEvent&) { walkTo("LV3fr10"); }
-void Level03::LV3fr13_fnc(rt::MouseEvent&) { walkTo(LV3item4 ? "LV3fr14" : "LV3fr13"); }
-void Level03::LV3fr15_fnc(rt::MouseEvent&) { walkTo("LV3fr15"); }
+void Level03::LV3fr5_fnc(rt::MouseEvent&) { goHandler("LV3fr5"); }
+void Level03::LV3fr7_fnc(rt::MouseEvent&) { goHandler("LV3fr8"); }
+void Level03::LV3fr9_fnc(rt::MouseEvent&) { goHandler("LV3fr9"); }
+void Level03::LV3fr10_fnc(rt::MouseEvent&) { goHandler("LV3fr10"); }
+void Level03::LV3fr13_fnc(rt::MouseEvent&) { goHandler(LV3item4 ? "LV3fr14" : "LV3fr13"); }
+void Level03::LV3fr15_fnc(rt::MouseEvent&) { goHandler("LV3fr15"); }
 
-void Level03::LV3fr5_fnc2(rt::MouseEvent&) { walkTo("LV3fr5"); }
-void Level03::LV3fr7_fnc2(rt::MouseEvent&) { walkTo("LV3fr8"); }
-void Level03::LV3fr9_fnc2(rt::MouseEvent&) { walkTo("LV3fr9"); }
-void Level03::LV3fr10_fnc2(rt::MouseEvent&) { walkTo("LV3fr10"); }
-void Level03::LV3fr13_fnc2(rt::MouseEvent&) { walkTo(LV3item4 ? "LV3fr14" : "LV3fr13"); }
-void Level03::LV3fr15_fnc2(rt::MouseEvent&) { walkTo("LV3fr15"); }
+void Level03::LV3fr5_fnc2(rt::MouseEvent&) { goHandler("LV3fr5"); }
+void Level03::LV3fr7_fnc2(rt::MouseEvent&) { goHandler("LV3fr8"); }
+void Level03::LV3fr9_fnc2(rt::MouseEvent&) { goHandler("LV3fr9"); }
+void Level03::LV3fr10_fnc2(rt::MouseEvent&) { goHandler("LV3fr10"); }
+void Level03::LV3fr13_fnc2(rt::MouseEvent&) { goHandler(LV3item4 ? "LV3fr14" : "LV3fr13"); }
+void Level03::LV3fr15_fnc2(rt::MouseEvent&) { goHandler("LV3fr15"); }
 
 // From room view 3 the cabinet shows its broken glass, the cleaner inside.
-void Level03::LV3fr5_fnc3(rt::MouseEvent&) { walkTo("LV3fr5"); }
-void Level03::LV3fr7_fnc3(rt::MouseEvent&) { walkTo("LV3fr8"); }
-void Level03::LV3fr9_fnc3(rt::MouseEvent&) { walkTo("LV3fr9"); }
-void Level03::LV3fr10_fnc3(rt::MouseEvent&) { walkTo("LV3fr11"); }
-void Level03::LV3fr13_fnc3(rt::MouseEvent&) { walkTo(LV3item4 ? "LV3fr14" : "LV3fr13"); }
-void Level03::LV3fr15_fnc3(rt::MouseEvent&) { walkTo("LV3fr15"); }
+void Level03::LV3fr5_fnc3(rt::MouseEvent&) { goHandler("LV3fr5"); }
+void Level03::LV3fr7_fnc3(rt::MouseEvent&) { goHandler("LV3fr8"); }
+void Level03::LV3fr9_fnc3(rt::MouseEvent&) { goHandler("LV3fr9"); }
+void Level03::LV3fr10_fnc3(rt::MouseEvent&) { goHandler("LV3fr11"); }
+void Level03::LV3fr13_fnc3(rt::MouseEvent&) { goHandler(LV3item4 ? "LV3fr14" : "LV3fr13"); }
+void Level03::LV3fr15_fnc3(rt::MouseEvent&) { goHandler("LV3fr15"); }
 
 // From room view 17 the cabinet is empty.
-void Level03::LV3fr5_fnc4(rt::MouseEvent&) { walkTo("LV3fr5"); }
-void Level03::LV3fr7_fnc4(rt::MouseEvent&) { walkTo("LV3fr8"); }
-void Level03::LV3fr9_fnc4(rt::MouseEvent&) { walkTo("LV3fr9"); }
-void Level03::LV3fr10_fnc4(rt::MouseEvent&) { walkTo("LV3fr12"); }
-void Level03::LV3fr13_fnc4(rt::MouseEvent&) { walkTo(LV3item4 ? "LV3fr14" : "LV3fr13"); }
-void Level03::LV3fr15_fnc4(rt::MouseEvent&) { walkTo("LV3fr15"); }
+void Level03::LV3fr5_fnc4(rt::MouseEvent&) { goHandler("LV3fr5"); }
+void Level03::LV3fr7_fnc4(rt::MouseEvent&) { goHandler("LV3fr8"); }
+void Level03::LV3fr9_fnc4(rt::MouseEvent&) { goHandler("LV3fr9"); }
+void Level03::LV3fr10_fnc4(rt::MouseEvent&) { goHandler("LV3fr12"); }
+void Level03::LV3fr13_fnc4(rt::MouseEvent&) { goHandler(LV3item4 ? "LV3fr14" : "LV3fr13"); }
+void Level03::LV3fr15_fnc4(rt::MouseEvent&) { goHandler("LV3fr15"); }
 
 void Level03::LV3fr5_end(rt::MouseEvent&) { levelExit("lefkalv4"); }
 
 // --- back buttons -----------------------------------------------------------------------------------
 
-void Level03::LV3fr1_fnc1(rt::MouseEvent&) { walkBack(); }
-void Level03::LV3fr1_fnc4(rt::MouseEvent&) { walkBack(); }
-void Level03::LV3fr1_fnc5(rt::MouseEvent&) { walkBack(); }
-void Level03::LV3fr1_fnc6(rt::MouseEvent&) { walkBack(); }
-void Level03::LV3fr1_fnc7(rt::MouseEvent&) { walkBack(); }
-void Level03::LV3fr1_fnc8(rt::MouseEvent&) { walkBack(); }
-void Level03::LV3fr1_fnc9(rt::MouseEvent&) { walkBack(); }
-void Level03::LV3fr1_fnc10(rt::MouseEvent&) { walkBack(); }
-void Level03::LV3fr1_fnc11(rt::MouseEvent&) { walkBack(); }
-void Level03::LV3fr1_fnc12(rt::MouseEvent&) { walkBack(); }
+void Level03::LV3fr1_fnc1(rt::MouseEvent&) { backHandler(); }
+void Level03::LV3fr1_fnc4(rt::MouseEvent&) { backHandler(); }
+void Level03::LV3fr1_fnc5(rt::MouseEvent&) { backHandler(); }
+void Level03::LV3fr1_fnc6(rt::MouseEvent&) { backHandler(); }
+void Level03::LV3fr1_fnc7(rt::MouseEvent&) { backHandler(); }
+void Level03::LV3fr1_fnc8(rt::MouseEvent&) { backHandler(); }
+void Level03::LV3fr1_fnc9(rt::MouseEvent&) { backHandler(); }
+void Level03::LV3fr1_fnc10(rt::MouseEvent&) { backHandler(); }
+void Level03::LV3fr1_fnc11(rt::MouseEvent&) { backHandler(); }
+void Level03::LV3fr1_fnc12(rt::MouseEvent&) { backHandler(); }
 
-void Level03::LV3fr1_fnc2(rt::MouseEvent&) {
-  play("uksAvaneb");
-  play("walkBak");
-  puhastus();
-  go("LV3fr4");
-}
+void Level03::LV3fr1_fnc2(rt::MouseEvent&) { unlockedDoorBackHandler("LV3fr4"); }
 
 // --- pick-ups and uses ---------------------------------------------------------------------------------
 

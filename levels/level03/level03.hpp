@@ -143,10 +143,6 @@ class Level03 : public LevelBase {
   void registerClasses(rt::Runtime& runtime) override;
 
  private:
-  /// Go handler: walkPast, hetkePuhastus(), the jump.
-  void walkTo(std::string_view label);
-  /// Back handler: walkBak, hetkePuhastus(), the room view of the current state.
-  void walkBack();
   /// The soaked rag (frame 3) is selected in slot 2 or slot 4.
   bool soakedRagSelected() const;
   /// The mirror is clean: the eraser's success steps.

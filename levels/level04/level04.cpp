@@ -105,20 +105,6 @@ void Level04::registerClasses(rt::Runtime& runtime) {
 
 std::string Level04::roomLabel() const { return LV4item4 ? "LV4fr1" : "lefkalv4"; }
 
-void Level04::walkTo(int k, std::string_view label) { goHandler(k, label); }
-
-void Level04::walkBack() {
-  play("walkBak");
-  puhastus();
-  go(roomLabel());
-}
-
-void Level04::moveTo(const char* sound, std::string_view label) {
-  play(sound);
-  puhastus();
-  go(label);
-}
-
 rt::SoundChannel& Level04::fireChannel() const {
   if (!mt().myFXChanLV4) throw rt::TypeError("myFXChanLV4");
   return *mt().myFXChanLV4;
@@ -149,45 +135,40 @@ void Level04::LV4checkCH18() {
 
 // --- room views -------------------------------------------------------------------------------
 
-void Level04::LV4fr3_fnc(rt::MouseEvent&) { walkTo(1, "LV4fr3"); }
-void Level04::LV4fr4_fnc(rt::MouseEvent&) { walkTo(1, "LV4fr4"); }
-void Level04::LV4fr10_fnc(rt::MouseEvent&) { walkTo(1, "LV4fr10"); }
-void Level04::LV4fr12_fnc(rt::MouseEvent&) { walkTo(1, "LV4fr12"); }
-void Level04::LV4fr15_fnc(rt::MouseEvent&) { walkTo(1, LV4item4 ? "LV4fr16" : "LV4fr15"); }
-void Level04::LV4fr17_fnc(rt::MouseEvent&) { walkTo(1, "LV4fr17"); }
+void Level04::LV4fr3_fnc(rt::MouseEvent&) { goHandler(1, "LV4fr3"); }
+void Level04::LV4fr4_fnc(rt::MouseEvent&) { goHandler(1, "LV4fr4"); }
+void Level04::LV4fr10_fnc(rt::MouseEvent&) { goHandler(1, "LV4fr10"); }
+void Level04::LV4fr12_fnc(rt::MouseEvent&) { goHandler(1, "LV4fr12"); }
+void Level04::LV4fr15_fnc(rt::MouseEvent&) { goHandler(1, LV4item4 ? "LV4fr16" : "LV4fr15"); }
+void Level04::LV4fr17_fnc(rt::MouseEvent&) { goHandler(1, "LV4fr17"); }
 
-void Level04::LV4fr3_fnc2(rt::MouseEvent&) { walkTo(2, "LV4fr3"); }
-void Level04::LV4fr4_fnc2(rt::MouseEvent&) { walkTo(2, "LV4fr4"); }
-void Level04::LV4fr10_fnc2(rt::MouseEvent&) { walkTo(2, "LV4fr10"); }
-void Level04::LV4fr12_fnc2(rt::MouseEvent&) { walkTo(2, "LV4fr12"); }
-void Level04::LV4fr15_fnc2(rt::MouseEvent&) { walkTo(2, LV4item4 ? "LV4fr16" : "LV4fr15"); }
-void Level04::LV4fr17_fnc2(rt::MouseEvent&) { walkTo(2, "LV4fr17"); }
+void Level04::LV4fr3_fnc2(rt::MouseEvent&) { goHandler(2, "LV4fr3"); }
+void Level04::LV4fr4_fnc2(rt::MouseEvent&) { goHandler(2, "LV4fr4"); }
+void Level04::LV4fr10_fnc2(rt::MouseEvent&) { goHandler(2, "LV4fr10"); }
+void Level04::LV4fr12_fnc2(rt::MouseEvent&) { goHandler(2, "LV4fr12"); }
+void Level04::LV4fr15_fnc2(rt::MouseEvent&) { goHandler(2, LV4item4 ? "LV4fr16" : "LV4fr15"); }
+void Level04::LV4fr17_fnc2(rt::MouseEvent&) { goHandler(2, "LV4fr17"); }
 
 void Level04::LV4fr10_end(rt::MouseEvent&) { levelExit("lefkalv5"); }
 
 // --- back buttons -----------------------------------------------------------------------------------
 
-void Level04::LV4fr1_fnc1(rt::MouseEvent&) { walkBack(); }
-void Level04::LV4fr1_fnc2(rt::MouseEvent&) { walkBack(); }
-void Level04::LV4fr1_fnc3(rt::MouseEvent&) { walkBack(); }
-void Level04::LV4fr1_fnc4(rt::MouseEvent&) { walkBack(); }
-void Level04::LV4fr1_fnc5(rt::MouseEvent&) { walkBack(); }
-void Level04::LV4fr1_fnc6(rt::MouseEvent&) { walkBack(); }
-void Level04::LV4fr1_fnc7(rt::MouseEvent&) { walkBack(); }
-void Level04::LV4fr1_fnc8(rt::MouseEvent&) { walkBack(); }
-void Level04::LV4fr1_fnc10(rt::MouseEvent&) { walkBack(); }
-void Level04::LV4fr1_fnc11(rt::MouseEvent&) { walkBack(); }
-void Level04::LV4fr1_fnc12(rt::MouseEvent&) { walkBack(); }
-void Level04::LV4fr1_fnc13(rt::MouseEvent&) { walkBack(); }
-void Level04::LV4fr1_fnc14(rt::MouseEvent&) { walkBack(); }
-void Level04::LV4fr1_fnc15(rt::MouseEvent&) { walkBack(); }
+void Level04::LV4fr1_fnc1(rt::MouseEvent&) { backHandler(); }
+void Level04::LV4fr1_fnc2(rt::MouseEvent&) { backHandler(); }
+void Level04::LV4fr1_fnc3(rt::MouseEvent&) { backHandler(); }
+void Level04::LV4fr1_fnc4(rt::MouseEvent&) { backHandler(); }
+void Level04::LV4fr1_fnc5(rt::MouseEvent&) { backHandler(); }
+void Level04::LV4fr1_fnc6(rt::MouseEvent&) { backHandler(); }
+void Level04::LV4fr1_fnc7(rt::MouseEvent&) { backHandler(); }
+void Level04::LV4fr1_fnc8(rt::MouseEvent&) { backHandler(); }
+void Level04::LV4fr1_fnc10(rt::MouseEvent&) { backHandler(); }
+void Level04::LV4fr1_fnc11(rt::MouseEvent&) { backHandler(); }
+void Level04::LV4fr1_fnc12(rt::MouseEvent&) { backHandler(); }
+void Level04::LV4fr1_fnc13(rt::MouseEvent&) { backHandler(); }
+void Level04::LV4fr1_fnc14(rt::MouseEvent&) { backHandler(); }
+void Level04::LV4fr1_fnc15(rt::MouseEvent&) { backHandler(); }
 
-void Level04::LV4fr1_fnc9(rt::MouseEvent&) {
-  play("uksAvaneb");
-  play("walkBak");
-  puhastus();
-  go("LV4fr2");
-}
+void Level04::LV4fr1_fnc9(rt::MouseEvent&) { unlockedDoorBackHandler("LV4fr2"); }
 
 // --- inside the close-ups ----------------------------------------------------------------------------
 
@@ -202,9 +183,7 @@ void Level04::LV4fr7_fnc(rt::MouseEvent&) {
 }
 
 void Level04::LV4fr6_2_fnc(rt::MouseEvent&) {
-  play("openChest");
-  puhastus();
-  prevFrame();
+  movePrev("openChest");
 }
 
 void Level04::LV4fr6_3_fnc(rt::MouseEvent&) { moveTo("openChest", "LV4fr6"); }

@@ -122,12 +122,6 @@ class Level04 : public LevelBase {
   void registerClasses(rt::Runtime& runtime) override;
 
  private:
-  /// Go handler of room view k: walkPast, LV4puhastusCH<k>, the jump.
-  void walkTo(int k, std::string_view label);
-  /// Back handler: walkBak, hetkePuhastus(), the room view of the current state.
-  void walkBack();
-  /// A move inside a close-up: its sound, hetkePuhastus(), the jump.
-  void moveTo(const char* sound, std::string_view label);
   /// The matches and the candle: the combination's branch of slot b's handler.
   bool lightCandle(int a, int b);
   /// The fireplace of room views 1 and 2 by the fire's state; the matches.

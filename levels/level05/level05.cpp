@@ -120,18 +120,6 @@ void Level05::registerClasses(rt::Runtime& runtime) {
 
 std::string Level05::roomLabel() const { return LV5chestAvatud ? "LV5fr1" : "lefkalv5"; }
 
-void Level05::walkBack() {
-  play("walkBak");
-  puhastus();
-  go(roomLabel());
-}
-
-void Level05::wallTo(std::string_view label) {
-  play("liiguta_midagi");
-  puhastus();
-  go(label);
-}
-
 // --- check methods ----------------------------------------------------------------------------
 
 void Level05::dressVase(rt::MovieClip& vase) const {
@@ -188,43 +176,38 @@ void Level05::LV5fr18_end(rt::MouseEvent&) { levelExit("lefkalv6"); }
 
 // --- back buttons -----------------------------------------------------------------------------------
 
-void Level05::LV5fr1_fnc1(rt::MouseEvent&) { walkBack(); }
-void Level05::LV5fr1_fnc2(rt::MouseEvent&) { walkBack(); }
-void Level05::LV5fr1_fnc3(rt::MouseEvent&) { walkBack(); }
-void Level05::LV5fr1_fnc4(rt::MouseEvent&) { walkBack(); }
-void Level05::LV5fr1_fnc5(rt::MouseEvent&) { walkBack(); }
-void Level05::LV5fr1_fnc6(rt::MouseEvent&) { walkBack(); }
-void Level05::LV5fr1_fnc7(rt::MouseEvent&) { walkBack(); }
-void Level05::LV5fr1_fnc8(rt::MouseEvent&) { walkBack(); }
-void Level05::LV5fr1_fnc9(rt::MouseEvent&) { walkBack(); }
-void Level05::LV5fr1_fnc10(rt::MouseEvent&) { walkBack(); }
-void Level05::LV5fr1_fnc11(rt::MouseEvent&) { walkBack(); }
-void Level05::LV5fr1_fnc12(rt::MouseEvent&) { walkBack(); }
-void Level05::LV5fr1_fnc13(rt::MouseEvent&) { walkBack(); }
-void Level05::LV5fr1_fnc14(rt::MouseEvent&) { walkBack(); }
-void Level05::LV5fr1_fnc15(rt::MouseEvent&) { walkBack(); }
-void Level05::LV5fr1_fnc16(rt::MouseEvent&) { walkBack(); }
+void Level05::LV5fr1_fnc1(rt::MouseEvent&) { backHandler(); }
+void Level05::LV5fr1_fnc2(rt::MouseEvent&) { backHandler(); }
+void Level05::LV5fr1_fnc3(rt::MouseEvent&) { backHandler(); }
+void Level05::LV5fr1_fnc4(rt::MouseEvent&) { backHandler(); }
+void Level05::LV5fr1_fnc5(rt::MouseEvent&) { backHandler(); }
+void Level05::LV5fr1_fnc6(rt::MouseEvent&) { backHandler(); }
+void Level05::LV5fr1_fnc7(rt::MouseEvent&) { backHandler(); }
+void Level05::LV5fr1_fnc8(rt::MouseEvent&) { backHandler(); }
+void Level05::LV5fr1_fnc9(rt::MouseEvent&) { backHandler(); }
+void Level05::LV5fr1_fnc10(rt::MouseEvent&) { backHandler(); }
+void Level05::LV5fr1_fnc11(rt::MouseEvent&) { backHandler(); }
+void Level05::LV5fr1_fnc12(rt::MouseEvent&) { backHandler(); }
+void Level05::LV5fr1_fnc13(rt::MouseEvent&) { backHandler(); }
+void Level05::LV5fr1_fnc14(rt::MouseEvent&) { backHandler(); }
+void Level05::LV5fr1_fnc15(rt::MouseEvent&) { backHandler(); }
+void Level05::LV5fr1_fnc16(rt::MouseEvent&) { backHandler(); }
 
-void Level05::LV5fr1_fnc17(rt::MouseEvent&) {
-  play("uksAvaneb");
-  play("walkBak");
-  puhastus();
-  go("LV5fr2");
-}
+void Level05::LV5fr1_fnc17(rt::MouseEvent&) { unlockedDoorBackHandler("LV5fr2"); }
 
 // --- the wall ---------------------------------------------------------------------------------------------
 
 void Level05::LV5fr14_fnc(rt::MouseEvent&) {
-  if (!LV5teemantPaigas) wallTo("LV5fr14");
-  else if (!LV5tellisEest) wallTo("LV5fr15");
-  else if (!LV5item2) wallTo("LV5fr16");
-  else wallTo("LV5fr17");
+  if (!LV5teemantPaigas) moveTo("liiguta_midagi", "LV5fr14");
+  else if (!LV5tellisEest) moveTo("liiguta_midagi", "LV5fr15");
+  else if (!LV5item2) moveTo("liiguta_midagi", "LV5fr16");
+  else moveTo("liiguta_midagi", "LV5fr17");
 }
 
-void Level05::LV5fr13_bk_fnc(rt::MouseEvent&) { wallTo("LV5fr13"); }
-void Level05::LV5fr13_bk_fnc2(rt::MouseEvent&) { wallTo("LV5fr13"); }
-void Level05::LV5fr13_bk_fnc3(rt::MouseEvent&) { wallTo("LV5fr13"); }
-void Level05::LV5fr13_bk_fnc4(rt::MouseEvent&) { wallTo("LV5fr13"); }
+void Level05::LV5fr13_bk_fnc(rt::MouseEvent&) { moveTo("liiguta_midagi", "LV5fr13"); }
+void Level05::LV5fr13_bk_fnc2(rt::MouseEvent&) { moveTo("liiguta_midagi", "LV5fr13"); }
+void Level05::LV5fr13_bk_fnc3(rt::MouseEvent&) { moveTo("liiguta_midagi", "LV5fr13"); }
+void Level05::LV5fr13_bk_fnc4(rt::MouseEvent&) { moveTo("liiguta_midagi", "LV5fr13"); }
 
 // --- pick-ups and uses ---------------------------------------------------------------------------------
 

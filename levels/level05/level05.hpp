@@ -133,10 +133,6 @@ class Level05 : public LevelBase {
   void registerClasses(rt::Runtime& runtime) override;
 
  private:
-  /// Back handler: walkBak, hetkePuhastus(), the room view of the current state.
-  void walkBack();
-  /// Between the wall's close-ups: liiguta_midagi, hetkePuhastus(), the jump.
-  void wallTo(std::string_view label);
   /// The vase's frame by the level's state (40 poured, 41 key taken); left
   /// as placed before the pouring.
   void dressVase(rt::MovieClip& vase) const;

@@ -127,17 +127,6 @@ bool Level06::selectable(int s) const {
 
 // --- helpers ----------------------------------------------------------------------------------------
 
-void Level06::moveTo(const char* sound, std::string_view label) {
-  if (label.empty()) return;
-  play(sound);
-  puhastus();
-  go(label);
-}
-
-void Level06::walkBack() { moveTo("walkBak", roomLabel()); }
-
-void Level06::cellarBack() { moveTo("walkBak", "LV6fr19"); }
-
 void Level06::take(int s, int frame, bool& flag, std::string_view label) {
   pickUp(s, frame, flag);
   puhastus();
@@ -207,39 +196,34 @@ void Level06::LV6fr26_end(rt::MouseEvent&) { levelExit("lefkalv7"); }
 
 // --- back buttons ---------------------------------------------------------------------------------------
 
-void Level06::LV6fr1_fnc1(rt::MouseEvent&) { walkBack(); }
-void Level06::LV6fr1_fnc2(rt::MouseEvent&) { walkBack(); }
-void Level06::LV6fr1_fnc3(rt::MouseEvent&) { walkBack(); }
-void Level06::LV6fr1_fnc4(rt::MouseEvent&) { walkBack(); }
-void Level06::LV6fr1_fnc5(rt::MouseEvent&) { walkBack(); }
-void Level06::LV6fr1_fnc6(rt::MouseEvent&) { walkBack(); }
-void Level06::LV6fr1_fnc7(rt::MouseEvent&) { walkBack(); }
-void Level06::LV6fr1_fnc8(rt::MouseEvent&) { walkBack(); }
-void Level06::LV6fr1_fnc9(rt::MouseEvent&) { walkBack(); }
-void Level06::LV6fr1_fnc10(rt::MouseEvent&) { walkBack(); }
-void Level06::LV6fr1_fnc11(rt::MouseEvent&) { walkBack(); }
-void Level06::LV6fr1_fnc12(rt::MouseEvent&) { walkBack(); }
-void Level06::LV6fr1_fnc13(rt::MouseEvent&) { walkBack(); }
-void Level06::LV6fr1_fnc14(rt::MouseEvent&) { walkBack(); }
-void Level06::LV6fr1_fnc15(rt::MouseEvent&) { walkBack(); }
-void Level06::LV6fr1_fnc16(rt::MouseEvent&) { walkBack(); }
-void Level06::LV6fr1_fnc17(rt::MouseEvent&) { walkBack(); }
+void Level06::LV6fr1_fnc1(rt::MouseEvent&) { backHandler(); }
+void Level06::LV6fr1_fnc2(rt::MouseEvent&) { backHandler(); }
+void Level06::LV6fr1_fnc3(rt::MouseEvent&) { backHandler(); }
+void Level06::LV6fr1_fnc4(rt::MouseEvent&) { backHandler(); }
+void Level06::LV6fr1_fnc5(rt::MouseEvent&) { backHandler(); }
+void Level06::LV6fr1_fnc6(rt::MouseEvent&) { backHandler(); }
+void Level06::LV6fr1_fnc7(rt::MouseEvent&) { backHandler(); }
+void Level06::LV6fr1_fnc8(rt::MouseEvent&) { backHandler(); }
+void Level06::LV6fr1_fnc9(rt::MouseEvent&) { backHandler(); }
+void Level06::LV6fr1_fnc10(rt::MouseEvent&) { backHandler(); }
+void Level06::LV6fr1_fnc11(rt::MouseEvent&) { backHandler(); }
+void Level06::LV6fr1_fnc12(rt::MouseEvent&) { backHandler(); }
+void Level06::LV6fr1_fnc13(rt::MouseEvent&) { backHandler(); }
+void Level06::LV6fr1_fnc14(rt::MouseEvent&) { backHandler(); }
+void Level06::LV6fr1_fnc15(rt::MouseEvent&) { backHandler(); }
+void Level06::LV6fr1_fnc16(rt::MouseEvent&) { backHandler(); }
+void Level06::LV6fr1_fnc17(rt::MouseEvent&) { backHandler(); }
 
-void Level06::LV6fr1_u_fnc(rt::MouseEvent&) { cellarBack(); }
-void Level06::LV6fr1_u_fnc2(rt::MouseEvent&) { cellarBack(); }
-void Level06::LV6fr1_u_fnc3(rt::MouseEvent&) { cellarBack(); }
-void Level06::LV6fr1_u_fnc4(rt::MouseEvent&) { cellarBack(); }
-void Level06::LV6fr1_u_fnc5(rt::MouseEvent&) { cellarBack(); }
-void Level06::LV6fr1_u_fnc6(rt::MouseEvent&) { cellarBack(); }
+void Level06::LV6fr1_u_fnc(rt::MouseEvent&) { backHandler("LV6fr19"); }
+void Level06::LV6fr1_u_fnc2(rt::MouseEvent&) { backHandler("LV6fr19"); }
+void Level06::LV6fr1_u_fnc3(rt::MouseEvent&) { backHandler("LV6fr19"); }
+void Level06::LV6fr1_u_fnc4(rt::MouseEvent&) { backHandler("LV6fr19"); }
+void Level06::LV6fr1_u_fnc5(rt::MouseEvent&) { backHandler("LV6fr19"); }
+void Level06::LV6fr1_u_fnc6(rt::MouseEvent&) { backHandler("LV6fr19"); }
 
-void Level06::LV6fr1_2_fnc18(rt::MouseEvent&) { walkBack(); }
+void Level06::LV6fr1_2_fnc18(rt::MouseEvent&) { backHandler(); }
 
-void Level06::LV6fr1_2_fnc19(rt::MouseEvent&) {
-  play("uksAvaneb");
-  play("walkBak");
-  puhastus();
-  go("LV6fr2");
-}
+void Level06::LV6fr1_2_fnc19(rt::MouseEvent&) { unlockedDoorBackHandler("LV6fr2"); }
 
 // --- close-ups that lead on ----------------------------------------------------------------------------
 
@@ -259,7 +243,7 @@ void Level06::LV6fr20_fnc(rt::MouseEvent&) {
   else if (LV6item7 && LV6item8 && !LV6kaevatud) to = "LV6fr23";
   else if (LV6kaevatud && !LV6item6) to = "LV6fr24";
   else if (LV6kaevatud && LV6item6) to = "LV6fr25";
-  if (to) moveTo("walkPast", to);
+  if (to) goHandler(to);
 }
 
 // --- pick-ups ---------------------------------------------------------------------------------------------

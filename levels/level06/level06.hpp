@@ -164,12 +164,6 @@ class Level06 : public LevelBase {
   std::string_view stool() const;
   std::string_view hoeHead() const;
   std::string_view ground() const;
-  /// Sound, hetkePuhastus(), the jump; nothing when no state matched.
-  void moveTo(const char* sound, std::string_view label);
-  /// Back handler: walkBak, hetkePuhastus(), the room view of the bed's state.
-  void walkBack();
-  /// The cellar's back button: walkBak, hetkePuhastus(), the open hatch.
-  void cellarBack();
   /// A pick-up that leaves the view: the standard pick-up, hetkePuhastus(),
   /// then the next frame (no label) or the label.
   void take(int s, int frame, bool& flag, std::string_view label = {});
