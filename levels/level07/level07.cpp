@@ -111,19 +111,6 @@ bool Level07::selectable(int s) const {
   return f == 2;
 }
 
-void Level07::walkBack() {
-  play("walkBak");
-  puhastus();
-  go(roomLabel());
-}
-
-void Level07::stepView(const char* sound, bool forward) {
-  play(sound);
-  puhastus();
-  if (forward) nextFrame();
-  else prevFrame();
-}
-
 void Level07::LV7checkCH17() {
   if (LV7item5) clip("LV7noor").gotoAndStop(2);
 }
@@ -154,36 +141,31 @@ void Level07::LV7fr11_end(rt::MouseEvent&) { levelExit("lefkalv8"); }
 
 // --- back buttons ------------------------------------------------------------------------------------
 
-void Level07::LV7fr1_fnc(rt::MouseEvent&) { walkBack(); }
-void Level07::LV7fr1_fnc2(rt::MouseEvent&) { walkBack(); }
-void Level07::LV7fr1_fnc3(rt::MouseEvent&) { walkBack(); }
-void Level07::LV7fr1_fnc4(rt::MouseEvent&) { walkBack(); }
-void Level07::LV7fr1_fnc5(rt::MouseEvent&) { walkBack(); }
-void Level07::LV7fr1_fnc6(rt::MouseEvent&) { walkBack(); }
-void Level07::LV7fr1_fnc7(rt::MouseEvent&) { walkBack(); }
-void Level07::LV7fr1_fnc8(rt::MouseEvent&) { walkBack(); }
-void Level07::LV7fr1_fnc9(rt::MouseEvent&) { walkBack(); }
-void Level07::LV7fr1_fnc11(rt::MouseEvent&) { walkBack(); }
-void Level07::LV7fr1_fnc12(rt::MouseEvent&) { walkBack(); }
-void Level07::LV7fr1_fnc13(rt::MouseEvent&) { walkBack(); }
-void Level07::LV7fr1_fnc14(rt::MouseEvent&) { walkBack(); }
-void Level07::LV7fr1_fnc15(rt::MouseEvent&) { walkBack(); }
-void Level07::LV7fr1_fnc16(rt::MouseEvent&) { walkBack(); }
-void Level07::LV7fr1_fnc17(rt::MouseEvent&) { walkBack(); }
+void Level07::LV7fr1_fnc(rt::MouseEvent&) { backHandler(); }
+void Level07::LV7fr1_fnc2(rt::MouseEvent&) { backHandler(); }
+void Level07::LV7fr1_fnc3(rt::MouseEvent&) { backHandler(); }
+void Level07::LV7fr1_fnc4(rt::MouseEvent&) { backHandler(); }
+void Level07::LV7fr1_fnc5(rt::MouseEvent&) { backHandler(); }
+void Level07::LV7fr1_fnc6(rt::MouseEvent&) { backHandler(); }
+void Level07::LV7fr1_fnc7(rt::MouseEvent&) { backHandler(); }
+void Level07::LV7fr1_fnc8(rt::MouseEvent&) { backHandler(); }
+void Level07::LV7fr1_fnc9(rt::MouseEvent&) { backHandler(); }
+void Level07::LV7fr1_fnc11(rt::MouseEvent&) { backHandler(); }
+void Level07::LV7fr1_fnc12(rt::MouseEvent&) { backHandler(); }
+void Level07::LV7fr1_fnc13(rt::MouseEvent&) { backHandler(); }
+void Level07::LV7fr1_fnc14(rt::MouseEvent&) { backHandler(); }
+void Level07::LV7fr1_fnc15(rt::MouseEvent&) { backHandler(); }
+void Level07::LV7fr1_fnc16(rt::MouseEvent&) { backHandler(); }
+void Level07::LV7fr1_fnc17(rt::MouseEvent&) { backHandler(); }
 
-void Level07::LV7fr1_fnc10(rt::MouseEvent&) {
-  play("uksAvaneb");
-  play("walkBak");
-  puhastus();
-  go("LV7fr2");
-}
+void Level07::LV7fr1_fnc10(rt::MouseEvent&) { unlockedDoorBackHandler("LV7fr2"); }
 
 // --- moves inside a group of views ---------------------------------------------------------------------
 
-void Level07::LV7fr4_fnc(rt::MouseEvent&) { stepView("liiguta_midagi", true); }
-void Level07::LV7fr3_2_fnc(rt::MouseEvent&) { stepView("liiguta_midagi", false); }
-void Level07::LV7fr8_fnc(rt::MouseEvent&) { stepView("ava_kapp", true); }
-void Level07::LV7fr7_2_fnc(rt::MouseEvent&) { stepView("ava_kapp", false); }
+void Level07::LV7fr4_fnc(rt::MouseEvent&) { moveNext("liiguta_midagi"); }
+void Level07::LV7fr3_2_fnc(rt::MouseEvent&) { movePrev("liiguta_midagi"); }
+void Level07::LV7fr8_fnc(rt::MouseEvent&) { moveNext("ava_kapp"); }
+void Level07::LV7fr7_2_fnc(rt::MouseEvent&) { movePrev("ava_kapp"); }
 
 // --- pick-ups and uses -----------------------------------------------------------------------------------
 

@@ -131,10 +131,6 @@ class Level07 : public LevelBase {
   void registerClasses(rt::Runtime& runtime) override;
 
  private:
-  /// Back handler: walkBak, hetkePuhastus(), the room view of the current state.
-  void walkBack();
-  /// A move inside a group of views: the sound, hetkePuhastus(), one frame on or back.
-  void stepView(const char* sound, bool forward);
   /// The hook (slot `s`) or the cord: the other one, selected, ties to it;
   /// else the selection rule.
   void hookOrCord(int s, int other);

@@ -154,12 +154,6 @@ std::string Level08::aquariumLabel() const {
   return "LV8fr12";
 }
 
-void Level08::walkBack() {
-  play("walkBak");
-  puhastus();
-  go(roomLabel());
-}
-
 // --- check methods ------------------------------------------------------------------------------
 
 void Level08::LV8checkRoom() {
@@ -216,30 +210,25 @@ void Level08::LV8fr19_end(rt::MouseEvent&) { levelExit("lefkalv9"); }
 
 // --- back buttons ----------------------------------------------------------------------------------
 
-void Level08::LV8fr1_fnc(rt::MouseEvent&) { walkBack(); }
-void Level08::LV8fr1_fnc2(rt::MouseEvent&) { walkBack(); }
-void Level08::LV8fr1_fnc3(rt::MouseEvent&) { walkBack(); }
-void Level08::LV8fr1_fnc4(rt::MouseEvent&) { walkBack(); }
-void Level08::LV8fr1_fnc5(rt::MouseEvent&) { walkBack(); }
-void Level08::LV8fr1_fnc6(rt::MouseEvent&) { walkBack(); }
-void Level08::LV8fr1_fnc7(rt::MouseEvent&) { walkBack(); }
-void Level08::LV8fr1_fnc8(rt::MouseEvent&) { walkBack(); }
-void Level08::LV8fr1_fnc9(rt::MouseEvent&) { walkBack(); }
-void Level08::LV8fr1_fnc10(rt::MouseEvent&) { walkBack(); }
-void Level08::LV8fr1_fnc11(rt::MouseEvent&) { walkBack(); }
-void Level08::LV8fr1_fnc12(rt::MouseEvent&) { walkBack(); }
-void Level08::LV8fr1_fnc13(rt::MouseEvent&) { walkBack(); }
-void Level08::LV8fr1_fnc14(rt::MouseEvent&) { walkBack(); }
-void Level08::LV8fr1_fnc15(rt::MouseEvent&) { walkBack(); }
-void Level08::LV8fr1_fnc16(rt::MouseEvent&) { walkBack(); }
-void Level08::LV8fr1_fnc18(rt::MouseEvent&) { walkBack(); }
+void Level08::LV8fr1_fnc(rt::MouseEvent&) { backHandler(); }
+void Level08::LV8fr1_fnc2(rt::MouseEvent&) { backHandler(); }
+void Level08::LV8fr1_fnc3(rt::MouseEvent&) { backHandler(); }
+void Level08::LV8fr1_fnc4(rt::MouseEvent&) { backHandler(); }
+void Level08::LV8fr1_fnc5(rt::MouseEvent&) { backHandler(); }
+void Level08::LV8fr1_fnc6(rt::MouseEvent&) { backHandler(); }
+void Level08::LV8fr1_fnc7(rt::MouseEvent&) { backHandler(); }
+void Level08::LV8fr1_fnc8(rt::MouseEvent&) { backHandler(); }
+void Level08::LV8fr1_fnc9(rt::MouseEvent&) { backHandler(); }
+void Level08::LV8fr1_fnc10(rt::MouseEvent&) { backHandler(); }
+void Level08::LV8fr1_fnc11(rt::MouseEvent&) { backHandler(); }
+void Level08::LV8fr1_fnc12(rt::MouseEvent&) { backHandler(); }
+void Level08::LV8fr1_fnc13(rt::MouseEvent&) { backHandler(); }
+void Level08::LV8fr1_fnc14(rt::MouseEvent&) { backHandler(); }
+void Level08::LV8fr1_fnc15(rt::MouseEvent&) { backHandler(); }
+void Level08::LV8fr1_fnc16(rt::MouseEvent&) { backHandler(); }
+void Level08::LV8fr1_fnc18(rt::MouseEvent&) { backHandler(); }
 
-void Level08::LV8fr1_fnc17(rt::MouseEvent&) {
-  play("uksAvaneb");
-  play("walkBak");
-  puhastus();
-  go("LV8fr3");
-}
+void Level08::LV8fr1_fnc17(rt::MouseEvent&) { unlockedDoorBackHandler("LV8fr3"); }
 
 // --- pick-ups and uses --------------------------------------------------------------------------------
 

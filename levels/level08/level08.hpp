@@ -161,8 +161,6 @@ class Level08 : public LevelBase {
   void uninstallExtras() override;
 
  private:
-  /// Back handler: walkBak, hetkePuhastus(), the room view of the current state.
-  void walkBack();
   /// The fish tank's close-up for the current state ("" when none applies).
   std::string aquariumLabel() const;
   /// The panel's listeners: added when the panel opens, removed by the uninstall.

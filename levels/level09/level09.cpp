@@ -152,18 +152,6 @@ bool& Level09::LV9k(int N) {
 
 std::string Level09::roomLabel() const { return LV9uusVaartus ? "LV9fr1" : "lefkalv9"; }
 
-void Level09::walkTo(std::string_view label) {
-  play("walkPast");
-  puhastus();
-  go(label);
-}
-
-void Level09::walkBack() {
-  play("walkBak");
-  puhastus();
-  go(roomLabel());
-}
-
 // --- check methods -------------------------------------------------------------------------------
 
 // The paper shows at the record player between placing the record and taking it.
@@ -194,68 +182,55 @@ void Level09::LV9checkCH20() {
 
 // --- room views ------------------------------------------------------------------------------------
 
-void Level09::LV9fr16_fnc(rt::MouseEvent&) { walkTo(LV9raamat ? "LV9fr17" : "LV9fr16"); }
-void Level09::LV9fr18_fnc(rt::MouseEvent&) { walkTo(LV9vinylPaigas ? "LV9fr19" : "LV9fr18"); }
-void Level09::LV9fr20_fnc(rt::MouseEvent&) { walkTo("LV9fr20"); }
-void Level09::LV9fr14_fnc(rt::MouseEvent&) { walkTo("LV9fr14"); }
-void Level09::LV9fr11_fnc(rt::MouseEvent&) { walkTo("LV9fr11"); }
-void Level09::LV9fr8_fnc(rt::MouseEvent&) { walkTo("LV9fr8"); }
-void Level09::LV9fr7_fnc(rt::MouseEvent&) { walkTo("LV9fr7"); }
-void Level09::LV9fr3_fnc(rt::MouseEvent&) { walkTo("LV9fr3"); }
+void Level09::LV9fr16_fnc(rt::MouseEvent&) { goHandler(LV9raamat ? "LV9fr17" : "LV9fr16"); }
+void Level09::LV9fr18_fnc(rt::MouseEvent&) { goHandler(LV9vinylPaigas ? "LV9fr19" : "LV9fr18"); }
+void Level09::LV9fr20_fnc(rt::MouseEvent&) { goHandler("LV9fr20"); }
+void Level09::LV9fr14_fnc(rt::MouseEvent&) { goHandler("LV9fr14"); }
+void Level09::LV9fr11_fnc(rt::MouseEvent&) { goHandler("LV9fr11"); }
+void Level09::LV9fr8_fnc(rt::MouseEvent&) { goHandler("LV9fr8"); }
+void Level09::LV9fr7_fnc(rt::MouseEvent&) { goHandler("LV9fr7"); }
+void Level09::LV9fr3_fnc(rt::MouseEvent&) { goHandler("LV9fr3"); }
 
-void Level09::LV9fr16_fnc2(rt::MouseEvent&) { walkTo(LV9raamat ? "LV9fr17" : "LV9fr16"); }
-void Level09::LV9fr18_fnc2(rt::MouseEvent&) { walkTo(LV9vinylPaigas ? "LV9fr19" : "LV9fr18"); }
-void Level09::LV9fr20_fnc2(rt::MouseEvent&) { walkTo("LV9fr20"); }
-void Level09::LV9fr14_fnc2(rt::MouseEvent&) { walkTo("LV9fr14"); }
-void Level09::LV9fr11_fnc2(rt::MouseEvent&) { walkTo("LV9fr11"); }
-void Level09::LV9fr8_fnc2(rt::MouseEvent&) { walkTo("LV9fr8"); }
-void Level09::LV9fr7_fnc2(rt::MouseEvent&) { walkTo("LV9fr7"); }
+void Level09::LV9fr16_fnc2(rt::MouseEvent&) { goHandler(LV9raamat ? "LV9fr17" : "LV9fr16"); }
+void Level09::LV9fr18_fnc2(rt::MouseEvent&) { goHandler(LV9vinylPaigas ? "LV9fr19" : "LV9fr18"); }
+void Level09::LV9fr20_fnc2(rt::MouseEvent&) { goHandler("LV9fr20"); }
+void Level09::LV9fr14_fnc2(rt::MouseEvent&) { goHandler("LV9fr14"); }
+void Level09::LV9fr11_fnc2(rt::MouseEvent&) { goHandler("LV9fr11"); }
+void Level09::LV9fr8_fnc2(rt::MouseEvent&) { goHandler("LV9fr8"); }
+void Level09::LV9fr7_fnc2(rt::MouseEvent&) { goHandler("LV9fr7"); }
 
 void Level09::LV9fr3_fnc2(rt::MouseEvent&) {
-  if (LV9karpLahti && !LV9kast) walkTo("LV9fr4");
-  else if (LV9kast && !LV9item1) walkTo("LV9fr5");
-  else if (LV9item1) walkTo("LV9fr6");
+  if (LV9karpLahti && !LV9kast) goHandler("LV9fr4");
+  else if (LV9kast && !LV9item1) goHandler("LV9fr5");
+  else if (LV9item1) goHandler("LV9fr6");
 }
 
 void Level09::LV9fr14_end(rt::MouseEvent&) { levelExit("lefkalv10"); }
 
 // --- back buttons ------------------------------------------------------------------------------------
 
-void Level09::LV9fr1_fnc(rt::MouseEvent&) {
-  play("walkBak");
-  puhastus();
-  go("lefkalv9");
-}
+void Level09::LV9fr1_fnc(rt::MouseEvent&) { backHandler("lefkalv9"); }
 
-void Level09::LV9fr1_fnc2(rt::MouseEvent&) {
-  play("walkBak");
-  puhastus();
-  go("LV9fr1");
-}
+void Level09::LV9fr1_fnc2(rt::MouseEvent&) { backHandler("LV9fr1"); }
 
 void Level09::LV9fr1_fnc3(rt::MouseEvent& e) { LV9fr1_fnc2(e); }
 void Level09::LV9fr1_fnc4(rt::MouseEvent& e) { LV9fr1_fnc2(e); }
-void Level09::LV9fr1_fnc5(rt::MouseEvent&) { walkBack(); }
-void Level09::LV9fr1_fnc6(rt::MouseEvent&) { walkBack(); }
-void Level09::LV9fr1_fnc7(rt::MouseEvent&) { walkBack(); }
-void Level09::LV9fr1_fnc8(rt::MouseEvent&) { walkBack(); }
-void Level09::LV9fr1_fnc9(rt::MouseEvent&) { walkBack(); }
-void Level09::LV9fr1_fnc10(rt::MouseEvent&) { walkBack(); }
-void Level09::LV9fr1_fnc11(rt::MouseEvent&) { walkBack(); }
-void Level09::LV9fr1_fnc12(rt::MouseEvent&) { walkBack(); }
+void Level09::LV9fr1_fnc5(rt::MouseEvent&) { backHandler(); }
+void Level09::LV9fr1_fnc6(rt::MouseEvent&) { backHandler(); }
+void Level09::LV9fr1_fnc7(rt::MouseEvent&) { backHandler(); }
+void Level09::LV9fr1_fnc8(rt::MouseEvent&) { backHandler(); }
+void Level09::LV9fr1_fnc9(rt::MouseEvent&) { backHandler(); }
+void Level09::LV9fr1_fnc10(rt::MouseEvent&) { backHandler(); }
+void Level09::LV9fr1_fnc11(rt::MouseEvent&) { backHandler(); }
+void Level09::LV9fr1_fnc12(rt::MouseEvent&) { backHandler(); }
 
-void Level09::LV9fr1_fnc13(rt::MouseEvent&) {
-  play("uksAvaneb");
-  play("walkBak");
-  puhastus();
-  go("LV9fr2");
-}
+void Level09::LV9fr1_fnc13(rt::MouseEvent&) { unlockedDoorBackHandler("LV9fr2"); }
 
-void Level09::LV9fr1_fnc14(rt::MouseEvent&) { walkBack(); }
-void Level09::LV9fr1_fnc15(rt::MouseEvent&) { walkBack(); }
-void Level09::LV9fr1_fnc16(rt::MouseEvent&) { walkBack(); }
-void Level09::LV9fr1_fnc17(rt::MouseEvent&) { walkBack(); }
-void Level09::LV9fr1_fnc18(rt::MouseEvent&) { walkBack(); }
+void Level09::LV9fr1_fnc14(rt::MouseEvent&) { backHandler(); }
+void Level09::LV9fr1_fnc15(rt::MouseEvent&) { backHandler(); }
+void Level09::LV9fr1_fnc16(rt::MouseEvent&) { backHandler(); }
+void Level09::LV9fr1_fnc17(rt::MouseEvent&) { backHandler(); }
+void Level09::LV9fr1_fnc18(rt::MouseEvent&) { backHandler(); }
 
 // --- the code box --------------------------------------------------------------------------------------
 
@@ -391,15 +366,11 @@ void Level09::LV9fr10_fnc(rt::MouseEvent&) {
 }
 
 void Level09::LV9fr8_2_fnc(rt::MouseEvent&) {
-  play("liiguta_midagi");
-  puhastus();
-  prevFrame();
+  movePrev("liiguta_midagi");
 }
 
 void Level09::LV9fr8_3_fnc(rt::MouseEvent&) {
-  play("liiguta_midagi");
-  puhastus();
-  go("LV9fr8");
+  moveTo("liiguta_midagi", "LV9fr8");
 }
 
 void Level09::LV9fr19_fnc(rt::MouseEvent&) {

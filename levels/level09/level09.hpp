@@ -174,10 +174,6 @@ class Level09 : public LevelBase {
   void registerClasses(rt::Runtime& runtime) override;
 
  private:
-  /// Go handler: walkPast, hetkePuhastus(), the jump.
-  void walkTo(std::string_view label);
-  /// Back handler: walkBak, hetkePuhastus(), the room of the current state.
-  void walkBack();
   /// Closing the box: the room no longer shows it open.
   void closeBox();
   /// Paper slot p unfolds or folds; o is the other paper's slot.

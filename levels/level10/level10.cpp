@@ -189,57 +189,48 @@ std::string Level10::roomTarget(int K) const {
   throw std::logic_error("level 10 has no room hotspot " + std::to_string(K));
 }
 
-void Level10::walkTo(int K) {
-  const std::string target = roomTarget(K);
-  play("walkPast");
-  puhastus();
-  go(target);
-}
+void Level10::LV10fr5_fnc(rt::MouseEvent&) { goHandler(roomTarget(5)); }
+void Level10::LV10fr7_fnc(rt::MouseEvent&) { goHandler(roomTarget(7)); }
+void Level10::LV10fr10_fnc(rt::MouseEvent&) { goHandler(roomTarget(10)); }
+void Level10::LV10fr12_fnc(rt::MouseEvent&) { goHandler(roomTarget(12)); }
+void Level10::LV10fr14_fnc(rt::MouseEvent&) { goHandler(roomTarget(14)); }
+void Level10::LV10fr17_fnc(rt::MouseEvent&) { goHandler(roomTarget(17)); }
+void Level10::LV10fr20_fnc(rt::MouseEvent&) { goHandler(roomTarget(20)); }
+void Level10::LV10fr25_fnc(rt::MouseEvent&) { goHandler(roomTarget(25)); }
+void Level10::LV10fr27_fnc(rt::MouseEvent&) { goHandler(roomTarget(27)); }
 
-void Level10::LV10fr5_fnc(rt::MouseEvent&) { walkTo(5); }
-void Level10::LV10fr7_fnc(rt::MouseEvent&) { walkTo(7); }
-void Level10::LV10fr10_fnc(rt::MouseEvent&) { walkTo(10); }
-void Level10::LV10fr12_fnc(rt::MouseEvent&) { walkTo(12); }
-void Level10::LV10fr14_fnc(rt::MouseEvent&) { walkTo(14); }
-void Level10::LV10fr17_fnc(rt::MouseEvent&) { walkTo(17); }
-void Level10::LV10fr20_fnc(rt::MouseEvent&) { walkTo(20); }
-void Level10::LV10fr25_fnc(rt::MouseEvent&) { walkTo(25); }
-void Level10::LV10fr27_fnc(rt::MouseEvent&) { walkTo(27); }
+void Level10::LV10fr5_fnc2(rt::MouseEvent&) { goHandler(roomTarget(5)); }
+void Level10::LV10fr7_fnc2(rt::MouseEvent&) { goHandler(roomTarget(7)); }
+void Level10::LV10fr10_fnc2(rt::MouseEvent&) { goHandler(roomTarget(10)); }
+void Level10::LV10fr12_fnc2(rt::MouseEvent&) { goHandler(roomTarget(12)); }
+void Level10::LV10fr14_fnc2(rt::MouseEvent&) { goHandler(roomTarget(14)); }
+void Level10::LV10fr17_fnc2(rt::MouseEvent&) { goHandler(roomTarget(17)); }
+void Level10::LV10fr20_fnc2(rt::MouseEvent&) { goHandler(roomTarget(20)); }
+void Level10::LV10fr25_fnc2(rt::MouseEvent&) { goHandler(roomTarget(25)); }
+void Level10::LV10fr27_fnc2(rt::MouseEvent&) { goHandler(roomTarget(27)); }
 
-void Level10::LV10fr5_fnc2(rt::MouseEvent&) { walkTo(5); }
-void Level10::LV10fr7_fnc2(rt::MouseEvent&) { walkTo(7); }
-void Level10::LV10fr10_fnc2(rt::MouseEvent&) { walkTo(10); }
-void Level10::LV10fr12_fnc2(rt::MouseEvent&) { walkTo(12); }
-void Level10::LV10fr14_fnc2(rt::MouseEvent&) { walkTo(14); }
-void Level10::LV10fr17_fnc2(rt::MouseEvent&) { walkTo(17); }
-void Level10::LV10fr20_fnc2(rt::MouseEvent&) { walkTo(20); }
-void Level10::LV10fr25_fnc2(rt::MouseEvent&) { walkTo(25); }
-void Level10::LV10fr27_fnc2(rt::MouseEvent&) { walkTo(27); }
+void Level10::LV10fr5_fnc3(rt::MouseEvent&) { goHandler(roomTarget(5)); }
+void Level10::LV10fr7_fnc3(rt::MouseEvent&) { goHandler(roomTarget(7)); }
+void Level10::LV10fr10_fnc3(rt::MouseEvent&) { goHandler(roomTarget(10)); }
+void Level10::LV10fr12_fnc3(rt::MouseEvent&) { goHandler(roomTarget(12)); }
+void Level10::LV10fr14_fnc3(rt::MouseEvent&) { goHandler(roomTarget(14)); }
+void Level10::LV10fr17_fnc3(rt::MouseEvent&) { goHandler(roomTarget(17)); }
+void Level10::LV10fr20_fnc3(rt::MouseEvent&) { goHandler(roomTarget(20)); }
+void Level10::LV10fr25_fnc3(rt::MouseEvent&) { goHandler(roomTarget(25)); }
+void Level10::LV10fr27_fnc3(rt::MouseEvent&) { goHandler(roomTarget(27)); }
 
-void Level10::LV10fr5_fnc3(rt::MouseEvent&) { walkTo(5); }
-void Level10::LV10fr7_fnc3(rt::MouseEvent&) { walkTo(7); }
-void Level10::LV10fr10_fnc3(rt::MouseEvent&) { walkTo(10); }
-void Level10::LV10fr12_fnc3(rt::MouseEvent&) { walkTo(12); }
-void Level10::LV10fr14_fnc3(rt::MouseEvent&) { walkTo(14); }
-void Level10::LV10fr17_fnc3(rt::MouseEvent&) { walkTo(17); }
-void Level10::LV10fr20_fnc3(rt::MouseEvent&) { walkTo(20); }
-void Level10::LV10fr25_fnc3(rt::MouseEvent&) { walkTo(25); }
-void Level10::LV10fr27_fnc3(rt::MouseEvent&) { walkTo(27); }
-
-void Level10::LV10fr5_fnc4(rt::MouseEvent&) { walkTo(5); }
-void Level10::LV10fr7_fnc4(rt::MouseEvent&) { walkTo(7); }
-void Level10::LV10fr10_fnc4(rt::MouseEvent&) { walkTo(10); }
-void Level10::LV10fr12_fnc4(rt::MouseEvent&) { walkTo(12); }
-void Level10::LV10fr14_fnc4(rt::MouseEvent&) { walkTo(14); }
-void Level10::LV10fr17_fnc4(rt::MouseEvent&) { walkTo(17); }
-void Level10::LV10fr20_fnc4(rt::MouseEvent&) { walkTo(20); }
-void Level10::LV10fr25_fnc4(rt::MouseEvent&) { walkTo(25); }
-void Level10::LV10fr27_fnc4(rt::MouseEvent&) { walkTo(27); }
+void Level10::LV10fr5_fnc4(rt::MouseEvent&) { goHandler(roomTarget(5)); }
+void Level10::LV10fr7_fnc4(rt::MouseEvent&) { goHandler(roomTarget(7)); }
+void Level10::LV10fr10_fnc4(rt::MouseEvent&) { goHandler(roomTarget(10)); }
+void Level10::LV10fr12_fnc4(rt::MouseEvent&) { goHandler(roomTarget(12)); }
+void Level10::LV10fr14_fnc4(rt::MouseEvent&) { goHandler(roomTarget(14)); }
+void Level10::LV10fr17_fnc4(rt::MouseEvent&) { goHandler(roomTarget(17)); }
+void Level10::LV10fr20_fnc4(rt::MouseEvent&) { goHandler(roomTarget(20)); }
+void Level10::LV10fr25_fnc4(rt::MouseEvent&) { goHandler(roomTarget(25)); }
+void Level10::LV10fr27_fnc4(rt::MouseEvent&) { goHandler(roomTarget(27)); }
 
 void Level10::LV10fr23_fnc(rt::MouseEvent&) {
-  play("walkPast");
-  puhastus();
-  go(LV10item7 ? "LV10fr24" : "LV10fr23");
+  goHandler(LV10item7 ? "LV10fr24" : "LV10fr23");
 }
 
 void Level10::LV10fr23_end(rt::MouseEvent&) { levelExit("lefkalv11"); }
@@ -247,43 +238,31 @@ void Level10::LV10fr27_end(rt::MouseEvent&) { levelExit("lefkalv11"); }
 
 // --- back buttons ----------------------------------------------------------------------------------
 
-void Level10::walkBack() {
-  const std::string room = roomLabel();
-  play("walkBak");
-  puhastus();
-  go(room);
-}
+void Level10::LV10fr1_fnc(rt::MouseEvent&) { backHandler(); }
+void Level10::LV10fr1_fnc2(rt::MouseEvent&) { backHandler(); }
+void Level10::LV10fr1_fnc3(rt::MouseEvent&) { backHandler(); }
+void Level10::LV10fr1_fnc4(rt::MouseEvent&) { backHandler(); }
+void Level10::LV10fr1_fnc5(rt::MouseEvent&) { backHandler(); }
+void Level10::LV10fr1_fnc6(rt::MouseEvent&) { backHandler(); }
+void Level10::LV10fr1_fnc7(rt::MouseEvent&) { backHandler(); }
+void Level10::LV10fr1_fnc8(rt::MouseEvent&) { backHandler(); }
+void Level10::LV10fr1_fnc9(rt::MouseEvent&) { backHandler(); }
+void Level10::LV10fr1_fnc10(rt::MouseEvent&) { backHandler(); }
+void Level10::LV10fr1_fnc11(rt::MouseEvent&) { backHandler(); }
+void Level10::LV10fr1_fnc12(rt::MouseEvent&) { backHandler(); }
+void Level10::LV10fr1_fnc13(rt::MouseEvent&) { backHandler(); }
+void Level10::LV10fr1_fnc14(rt::MouseEvent&) { backHandler(); }
+void Level10::LV10fr1_fnc15(rt::MouseEvent&) { backHandler(); }
+void Level10::LV10fr1_fnc16(rt::MouseEvent&) { backHandler(); }
+void Level10::LV10fr1_fnc17(rt::MouseEvent&) { backHandler(); }
+void Level10::LV10fr1_fnc18(rt::MouseEvent&) { backHandler(); }
+void Level10::LV10fr1_fnc19(rt::MouseEvent&) { backHandler(); }
+void Level10::LV10fr1_fnc20(rt::MouseEvent&) { backHandler(); }
+void Level10::LV10fr1_fnc21(rt::MouseEvent&) { backHandler(); }
+void Level10::LV10fr1_fnc22(rt::MouseEvent&) { backHandler(); }
+void Level10::LV10fr1_fnc23(rt::MouseEvent&) { backHandler(); }
 
-void Level10::LV10fr1_fnc(rt::MouseEvent&) { walkBack(); }
-void Level10::LV10fr1_fnc2(rt::MouseEvent&) { walkBack(); }
-void Level10::LV10fr1_fnc3(rt::MouseEvent&) { walkBack(); }
-void Level10::LV10fr1_fnc4(rt::MouseEvent&) { walkBack(); }
-void Level10::LV10fr1_fnc5(rt::MouseEvent&) { walkBack(); }
-void Level10::LV10fr1_fnc6(rt::MouseEvent&) { walkBack(); }
-void Level10::LV10fr1_fnc7(rt::MouseEvent&) { walkBack(); }
-void Level10::LV10fr1_fnc8(rt::MouseEvent&) { walkBack(); }
-void Level10::LV10fr1_fnc9(rt::MouseEvent&) { walkBack(); }
-void Level10::LV10fr1_fnc10(rt::MouseEvent&) { walkBack(); }
-void Level10::LV10fr1_fnc11(rt::MouseEvent&) { walkBack(); }
-void Level10::LV10fr1_fnc12(rt::MouseEvent&) { walkBack(); }
-void Level10::LV10fr1_fnc13(rt::MouseEvent&) { walkBack(); }
-void Level10::LV10fr1_fnc14(rt::MouseEvent&) { walkBack(); }
-void Level10::LV10fr1_fnc15(rt::MouseEvent&) { walkBack(); }
-void Level10::LV10fr1_fnc16(rt::MouseEvent&) { walkBack(); }
-void Level10::LV10fr1_fnc17(rt::MouseEvent&) { walkBack(); }
-void Level10::LV10fr1_fnc18(rt::MouseEvent&) { walkBack(); }
-void Level10::LV10fr1_fnc19(rt::MouseEvent&) { walkBack(); }
-void Level10::LV10fr1_fnc20(rt::MouseEvent&) { walkBack(); }
-void Level10::LV10fr1_fnc21(rt::MouseEvent&) { walkBack(); }
-void Level10::LV10fr1_fnc22(rt::MouseEvent&) { walkBack(); }
-void Level10::LV10fr1_fnc23(rt::MouseEvent&) { walkBack(); }
-
-void Level10::LV10fr1_fnc24(rt::MouseEvent&) {
-  play("slideDoor");
-  play("walkBak");
-  puhastus();
-  go("LV10fr4");
-}
+void Level10::LV10fr1_fnc24(rt::MouseEvent&) { unlockedDoorBackHandler("LV10fr4", "slideDoor"); }
 
 // --- pick-ups ------------------------------------------------------------------------------------------
 
@@ -348,17 +327,7 @@ void Level10::LV10fr28_fnc(rt::MouseEvent&) {
 
 // --- the pillars -----------------------------------------------------------------------------------------
 
-void Level10::LV10gh(rt::MouseEvent& e) {
-  auto* pillar = dynamic_cast<rt::MovieClip*>(e.currentTarget);
-  if (!pillar) throw rt::TypeError("currentTarget");
-  if (pillar->currentFrame() < 9) {
-    play("liiguta");
-    pillar->nextFrame();
-  } else if (pillar->currentFrame() == 9) {
-    play("liiguta");
-    pillar->gotoAndStop(1);
-  }
-}
+void Level10::LV10gh(rt::MouseEvent& e) { codeWheel(e, 9, "liiguta"); }
 
 void Level10::LV10fafa(rt::Event&) {
   if (!LV10tellis || LV10maasAuk) return;
@@ -440,15 +409,11 @@ void Level10::LV10ehitame_fnc(rt::MouseEvent&) {
 }
 
 void Level10::LV10fr14_2_fnc(rt::MouseEvent&) {
-  play("openChest");
-  puhastus();
-  go("LV10fr14");
+  moveTo("openChest", "LV10fr14");
 }
 
 void Level10::LV10fr14_3_fnc(rt::MouseEvent&) {
-  play("openChest");
-  puhastus();
-  go("LV10fr14");
+  moveTo("openChest", "LV10fr14");
 }
 
 // --- inventory slots ------------------------------------------------------------------------------------------

@@ -184,10 +184,6 @@ class Level10 : public LevelBase {
  private:
   /// The close-up that room hotspot GOLV10fr<K> leads to in the current state.
   std::string roomTarget(int K) const;
-  /// Room handler: walkPast, hetkePuhastus(), the close-up of hotspot K.
-  void walkTo(int K);
-  /// Back handler: walkBak, hetkePuhastus(), the room view of the statues' state.
-  void walkBack();
   /// Pick-up: slot s to the item's frame, sparkle, flag, collectItem,
   /// hetkePuhastus(), the next frame.
   void take(int s, int frame, bool& flag);
