@@ -170,28 +170,6 @@ void Level11::registerClasses(rt::Runtime& runtime) {
 
 std::string Level11::roomLabel() const { return LV11item4 ? "LV11fr1" : "lefkalv11"; }
 
-void Level11::walkTo(std::string_view label) { moveTo("walkPast", label); }
-
-void Level11::walkBack() { moveTo("walkBak", roomLabel()); }
-
-void Level11::moveTo(const char* sound, std::string_view label) {
-  play(sound);
-  puhastus();
-  go(label);
-}
-
-void Level11::moveNext(const char* sound) {
-  play(sound);
-  puhastus();
-  nextFrame();
-}
-
-void Level11::movePrev(const char* sound) {
-  play(sound);
-  puhastus();
-  prevFrame();
-}
-
 // --- check methods ----------------------------------------------------------------------------------
 
 void Level11::LV11checkCH1() {
@@ -220,13 +198,13 @@ void Level11::LV11checkCH23() {
 
 // --- room views -----------------------------------------------------------------------------------------
 
-void Level11::LV11fr3_fnc(rt::MouseEvent&) { walkTo(!LV11maal ? "LV11fr3" : !LV11item3 ? "LV11fr4" : "LV11fr5"); }
-void Level11::LV11fr6_fnc(rt::MouseEvent&) { walkTo(asi(1).currentFrame() < 3 ? "LV11fr6" : "LV11fr7"); }
-void Level11::LV11fr17_fnc(rt::MouseEvent&) { walkTo("LV11fr17"); }
-void Level11::LV11fr20_fnc(rt::MouseEvent&) { walkTo("LV11fr20"); }
-void Level11::LV11fr22_fnc(rt::MouseEvent&) { walkTo("LV11fr22"); }
-void Level11::LV11fr25_fnc(rt::MouseEvent&) { walkTo(LV11item1 ? "LV11fr26" : "LV11fr25"); }
-void Level11::LV11fr27_fnc(rt::MouseEvent&) { walkTo(LV11item2 ? "LV11fr28" : "LV11fr27"); }
+void Level11::LV11fr3_fnc(rt::MouseEvent&) { goHandler(!LV11maal ? "LV11fr3" : !LV11item3 ? "LV11fr4" : "LV11fr5"); }
+void Level11::LV11fr6_fnc(rt::MouseEvent&) { goHandler(asi(1).currentFrame() < 3 ? "LV11fr6" : "LV11fr7"); }
+void Level11::LV11fr17_fnc(rt::MouseEvent&) { goHandler("LV11fr17"); }
+void Level11::LV11fr20_fnc(rt::MouseEvent&) { goHandler("LV11fr20"); }
+void Level11::LV11fr22_fnc(rt::MouseEvent&) { goHandler("LV11fr22"); }
+void Level11::LV11fr25_fnc(rt::MouseEvent&) { goHandler(LV11item1 ? "LV11fr26" : "LV11fr25"); }
+void Level11::LV11fr27_fnc(rt::MouseEvent&) { goHandler(LV11item2 ? "LV11fr28" : "LV11fr27"); }
 
 void Level11::LV11fr3_fnc2(rt::MouseEvent& e) { LV11fr3_fnc(e); }
 void Level11::LV11fr6_fnc2(rt::MouseEvent& e) { LV11fr6_fnc(e); }
@@ -240,38 +218,35 @@ void Level11::LV11fr20_end(rt::MouseEvent&) { levelExit("lefkalv12"); }
 
 // --- back buttons ------------------------------------------------------------------------------------------
 
-void Level11::LV11fr1_fnc(rt::MouseEvent&) { walkBack(); }
-void Level11::LV11fr1_fnc2(rt::MouseEvent&) { walkBack(); }
-void Level11::LV11fr1_fnc3(rt::MouseEvent&) { walkBack(); }
-void Level11::LV11fr1_fnc4(rt::MouseEvent&) { walkBack(); }
-void Level11::LV11fr1_fnc5(rt::MouseEvent&) { walkBack(); }
-void Level11::LV11fr1_fnc6(rt::MouseEvent&) { walkBack(); }
-void Level11::LV11fr1_fnc7(rt::MouseEvent&) { walkBack(); }
-void Level11::LV11fr1_fnc8(rt::MouseEvent&) { walkBack(); }
-void Level11::LV11fr1_fnc9(rt::MouseEvent&) { walkBack(); }
-void Level11::LV11fr1_fnc10(rt::MouseEvent&) { walkBack(); }
-void Level11::LV11fr1_fnc11(rt::MouseEvent&) { walkBack(); }
-void Level11::LV11fr1_fnc13(rt::MouseEvent&) { walkBack(); }
-void Level11::LV11fr1_fnc14(rt::MouseEvent&) { walkBack(); }
-void Level11::LV11fr1_fnc15(rt::MouseEvent&) { walkBack(); }
-void Level11::LV11fr1_fnc16(rt::MouseEvent&) { walkBack(); }
-void Level11::LV11fr1_fnc17(rt::MouseEvent&) { walkBack(); }
-void Level11::LV11fr1_fnc18(rt::MouseEvent&) { walkBack(); }
-void Level11::LV11fr1_fnc19(rt::MouseEvent&) { walkBack(); }
+void Level11::LV11fr1_fnc(rt::MouseEvent&) { backHandler(); }
+void Level11::LV11fr1_fnc2(rt::MouseEvent&) { backHandler(); }
+void Level11::LV11fr1_fnc3(rt::MouseEvent&) { backHandler(); }
+void Level11::LV11fr1_fnc4(rt::MouseEvent&) { backHandler(); }
+void Level11::LV11fr1_fnc5(rt::MouseEvent&) { backHandler(); }
+void Level11::LV11fr1_fnc6(rt::MouseEvent&) { backHandler(); }
+void Level11::LV11fr1_fnc7(rt::MouseEvent&) { backHandler(); }
+void Level11::LV11fr1_fnc8(rt::MouseEvent&) { backHandler(); }
+void Level11::LV11fr1_fnc9(rt::MouseEvent&) { backHandler(); }
+void Level11::LV11fr1_fnc10(rt::MouseEvent&) { backHandler(); }
+void Level11::LV11fr1_fnc11(rt::MouseEvent&) { backHandler(); }
+void Level11::LV11fr1_fnc13(rt::MouseEvent&) { backHandler(); }
+void Level11::LV11fr1_fnc14(rt::MouseEvent&) { backHandler(); }
+void Level11::LV11fr1_fnc15(rt::MouseEvent&) { backHandler(); }
+void Level11::LV11fr1_fnc16(rt::MouseEvent&) { backHandler(); }
+void Level11::LV11fr1_fnc17(rt::MouseEvent&) { backHandler(); }
+void Level11::LV11fr1_fnc18(rt::MouseEvent&) { backHandler(); }
+void Level11::LV11fr1_fnc19(rt::MouseEvent&) { backHandler(); }
 
-void Level11::LV11fr1_fnc12(rt::MouseEvent&) {
-  play("uksAvaneb");
-  moveTo("walkBak", "LV11fr2");
-}
+void Level11::LV11fr1_fnc12(rt::MouseEvent&) { unlockedDoorBackHandler("LV11fr2"); }
 
-void Level11::LV11fr1_2_fnc(rt::MouseEvent&) { moveTo("walkBak", "LV11fr9"); }
-void Level11::LV11fr1_2_fnc2(rt::MouseEvent&) { moveTo("walkBak", "LV11fr9"); }
+void Level11::LV11fr1_2_fnc(rt::MouseEvent&) { backHandler("LV11fr9"); }
+void Level11::LV11fr1_2_fnc2(rt::MouseEvent&) { backHandler("LV11fr9"); }
 
-void Level11::LV11fr10_2_fnc1(rt::MouseEvent&) { moveTo("walkBak", "LV11fr10"); }
-void Level11::LV11fr10_2_fnc2(rt::MouseEvent&) { moveTo("walkBak", "LV11fr11"); }
-void Level11::LV11fr10_2_fnc3(rt::MouseEvent&) { moveTo("walkBak", LV11item8 ? "LV11fr11" : "LV11fr10"); }
-void Level11::LV11fr10_2_fnc4(rt::MouseEvent&) { moveTo("walkBak", LV11item8 ? "LV11fr11" : "LV11fr10"); }
-void Level11::LV11fr10_2_fnc5(rt::MouseEvent&) { moveTo("walkBak", LV11item8 ? "LV11fr11" : "LV11fr10"); }
+void Level11::LV11fr10_2_fnc1(rt::MouseEvent&) { backHandler("LV11fr10"); }
+void Level11::LV11fr10_2_fnc2(rt::MouseEvent&) { backHandler("LV11fr11"); }
+void Level11::LV11fr10_2_fnc3(rt::MouseEvent&) { backHandler(LV11item8 ? "LV11fr11" : "LV11fr10"); }
+void Level11::LV11fr10_2_fnc4(rt::MouseEvent&) { backHandler(LV11item8 ? "LV11fr11" : "LV11fr10"); }
+void Level11::LV11fr10_2_fnc5(rt::MouseEvent&) { backHandler(LV11item8 ? "LV11fr11" : "LV11fr10"); }
 
 // --- pick-ups ------------------------------------------------------------------------------------------------
 
@@ -511,18 +486,6 @@ void Level11::LV11fr22_3_fnc(rt::MouseEvent&) { moveTo("openChest", "LV11fr22");
 
 // --- inventory slots -------------------------------------------------------------------------------------------------------
 
-void Level11::selectSlot(int s) {
-  play("valikItem");
-  valgus(s).gotoAndStop(2);
-  for (int o = 1; o <= 5; ++o)
-    if (o != s) valgus(o).gotoAndStop(1);
-}
-
-void Level11::deselectSlot(int s) {
-  play("valikItemBC");
-  valgus(s).gotoAndStop(1);
-}
-
 void Level11::lightsOff(std::initializer_list<int> slots) {
   for (int s : slots) valgus(s).gotoAndStop(1);
 }
@@ -546,8 +509,8 @@ void Level11::soakRag() {
 void Level11::LV11inv1(rt::MouseEvent&) {
   const int f = asi(1).currentFrame();
   if (f != 2 && f != 4) return;
-  if (!selected(1)) selectSlot(1);
-  else deselectSlot(1);
+  if (!selected(1)) select(1);
+  else deselect(1);
 }
 
 void Level11::LV11inv2(rt::MouseEvent& e) {
@@ -556,16 +519,12 @@ void Level11::LV11inv2(rt::MouseEvent& e) {
   const bool onPage = e.stageX > pageLeft && e.stageX < pageRight && e.stageY > pageTop && e.stageY < pageBottom;
   auto selectItem8 = [this](int frame) {
     asi(2).gotoAndStop(frame);
-    play("valikItem");
-    valgus(2).gotoAndStop(2);
-    lightsOff({1, 3, 4, 5});
+    select(2);
   };
   if (holds(3, 2) && f == 3) {  // 1. the torch
     makeTorch();
   } else if ((f == 2 && !on && !selected(4)) || (f == 3 && !on)) {  // 2. select the rag
-    play("valikItem");
-    valgus(2).gotoAndStop(2);
-    lightsOff({1, 3, 4, 5});
+    select(2);
   } else if (f >= 5 && holds(5, 7)) {  // 3. the small key opens the diary
     asi(5).nextFrame();
     valgus(5).gotoAndStop(1);
@@ -586,12 +545,12 @@ void Level11::LV11inv2(rt::MouseEvent& e) {
     play("openChest");
   } else if (f == 6 && on) {  // 9. the closed diary put down
     asi(2).gotoAndStop(5);
-    deselectSlot(2);
+    deselect(2);
   } else if ((f == 7 || f == 8) && on) {  // 10. the opened diary put down
     asi(2).gotoAndStop(9);
-    deselectSlot(2);
+    deselect(2);
   } else if ((f == 2 || f == 3) && on) {  // 11. the rag put down
-    deselectSlot(2);
+    deselect(2);
   }
 }
 
@@ -605,15 +564,15 @@ void Level11::LV11inv3(rt::MouseEvent&) {
     valgus(3).gotoAndStop(2);
     lightsOff({2, 1, 4, 5});
   } else if (item && selected(3)) {
-    deselectSlot(3);
+    deselect(3);
   }
 }
 
 void Level11::LV11inv4(rt::MouseEvent&) {
   const int f = asi(4).currentFrame();
   if (holds(2, 2) && f == 2) soakRag();
-  else if (f == 2 && !selected(4) && asi(5).currentFrame() != 3) selectSlot(4);
-  else if (f == 2 && selected(4)) deselectSlot(4);
+  else if (f == 2 && !selected(4) && asi(5).currentFrame() != 3) select(4);
+  else if (f == 2 && selected(4)) deselect(4);
 }
 
 void Level11::LV11inv5(rt::MouseEvent&) {
@@ -630,12 +589,12 @@ void Level11::LV11inv5(rt::MouseEvent&) {
     valgus(5).gotoAndStop(2);
     lightsOff({1, 2, 3, 4});
   } else if ((f == 3 && !on && !item8Selected) || (f == 7 && !on) || (f == 2 && !on && !item8Selected)) {  // 3 to 5
-    selectSlot(5);
+    select(5);
   } else if ((f == 2 || f == 3 || f == 7) && on) {  // 6
-    deselectSlot(5);
+    deselect(5);
   } else if (f == 5 && on) {  // 7. the halves apart again
     asi(5).prevFrame();
-    deselectSlot(5);
+    deselect(5);
   }
 }
 

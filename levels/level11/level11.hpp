@@ -185,23 +185,11 @@ class Level11 : public LevelBase {
   void registerClasses(rt::Runtime& runtime) override;
 
  private:
-  /// Room handler: walkPast, hetkePuhastus(), the jump.
-  void walkTo(std::string_view label);
-  /// R1: walkBak, hetkePuhastus(), the room view of the current state.
-  void walkBack();
-  /// A move with its sound: the sound, hetkePuhastus(), the jump.
-  void moveTo(const char* sound, std::string_view label);
-  void moveNext(const char* sound);
-  void movePrev(const char* sound);
   /// Pick-up: the slot to the item's frame, a sparkle there, the flag,
   /// collectItem.
   void take(int s, int frame, bool& flag);
   /// Slot s shows frame f and is selected.
   bool holds(int s, int f) const { return asi(s).currentFrame() == f && selected(s); }
-  /// valikItem, highlight s on, the other four off in slot order.
-  void selectSlot(int s);
-  /// valikItemBC, highlight s off.
-  void deselectSlot(int s);
   /// The highlights of the given slots off, in that order.
   void lightsOff(std::initializer_list<int> slots);
   /// The torch: stick (slot 3) and soaked rag (slot 2).

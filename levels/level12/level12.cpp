@@ -160,18 +160,6 @@ bool Level12::selectable(int s) const {
   }
 }
 
-void Level12::moveTo(const char* sound, std::string_view label) {
-  play(sound);
-  puhastus();
-  go(label);
-}
-
-void Level12::moveNext(const char* sound) {
-  play(sound);
-  puhastus();
-  nextFrame();
-}
-
 void Level12::take(int s, int frame, bool& flag) {
   asi(s).gotoAndStop(frame);
   sparkle(s);
@@ -219,21 +207,21 @@ void Level12::LV12checkCH18() {
 
 // --- room views ------------------------------------------------------------------------------------------
 
-void Level12::LV12fr3_fnc(rt::MouseEvent&) { walkTo(LV12item2 ? "LV12fr4" : "LV12fr3"); }
-void Level12::LV12fr5_fnc(rt::MouseEvent&) { walkTo("LV12fr5"); }
-void Level12::LV12fr6_fnc(rt::MouseEvent&) { walkTo("LV12fr6"); }
-void Level12::LV12fr9_fnc(rt::MouseEvent&) { walkTo("LV12fr9"); }
-void Level12::LV12fr10_fnc(rt::MouseEvent&) { walkTo("LV12fr10"); }
-void Level12::LV12fr11_fnc(rt::MouseEvent&) { walkTo("LV12fr11"); }
-void Level12::LV12fr12_fnc(rt::MouseEvent&) { walkTo(LV12item4 ? "LV12fr13" : "LV12fr12"); }
-void Level12::LV12fr15_fnc(rt::MouseEvent&) { walkTo("LV12fr15"); }
-void Level12::LV12fr16_fnc(rt::MouseEvent&) { walkTo(LV12kroon ? "LV12fr17" : "LV12fr16"); }
-void Level12::LV12fr22_fnc(rt::MouseEvent&) { walkTo(LV12item3 ? "LV12fr23" : "LV12fr22"); }
+void Level12::LV12fr3_fnc(rt::MouseEvent&) { goHandler(LV12item2 ? "LV12fr4" : "LV12fr3"); }
+void Level12::LV12fr5_fnc(rt::MouseEvent&) { goHandler("LV12fr5"); }
+void Level12::LV12fr6_fnc(rt::MouseEvent&) { goHandler("LV12fr6"); }
+void Level12::LV12fr9_fnc(rt::MouseEvent&) { goHandler("LV12fr9"); }
+void Level12::LV12fr10_fnc(rt::MouseEvent&) { goHandler("LV12fr10"); }
+void Level12::LV12fr11_fnc(rt::MouseEvent&) { goHandler("LV12fr11"); }
+void Level12::LV12fr12_fnc(rt::MouseEvent&) { goHandler(LV12item4 ? "LV12fr13" : "LV12fr12"); }
+void Level12::LV12fr15_fnc(rt::MouseEvent&) { goHandler("LV12fr15"); }
+void Level12::LV12fr16_fnc(rt::MouseEvent&) { goHandler(LV12kroon ? "LV12fr17" : "LV12fr16"); }
+void Level12::LV12fr22_fnc(rt::MouseEvent&) { goHandler(LV12item3 ? "LV12fr23" : "LV12fr22"); }
 
 void Level12::LV12fr19_fnc(rt::MouseEvent&) {
-  if (!LV12pann && !LV12item7) walkTo("LV12fr19");
-  else if (LV12pann && !LV12item7) walkTo("LV12fr20");
-  else if (LV12pann && LV12item7) walkTo("LV12fr21");
+  if (!LV12pann && !LV12item7) goHandler("LV12fr19");
+  else if (LV12pann && !LV12item7) goHandler("LV12fr20");
+  else if (LV12pann && LV12item7) goHandler("LV12fr21");
 }
 
 void Level12::LV12fr3_fnc2(rt::MouseEvent& e) { LV12fr3_fnc(e); }
@@ -252,30 +240,27 @@ void Level12::LV12fr12_end(rt::MouseEvent&) { levelExit("l6pp"); }
 
 // --- back buttons ---------------------------------------------------------------------------------------------
 
-void Level12::LV12fr1_fnc(rt::MouseEvent&) { walkBack(); }
-void Level12::LV12fr1_fnc2(rt::MouseEvent&) { walkBack(); }
-void Level12::LV12fr1_fnc3(rt::MouseEvent&) { walkBack(); }
-void Level12::LV12fr1_fnc4(rt::MouseEvent&) { walkBack(); }
-void Level12::LV12fr1_fnc5(rt::MouseEvent&) { walkBack(); }
-void Level12::LV12fr1_fnc6(rt::MouseEvent&) { walkBack(); }
-void Level12::LV12fr1_fnc7(rt::MouseEvent&) { walkBack(); }
-void Level12::LV12fr1_fnc8(rt::MouseEvent&) { walkBack(); }
-void Level12::LV12fr1_fnc9(rt::MouseEvent&) { walkBack(); }
-void Level12::LV12fr1_fnc10(rt::MouseEvent&) { walkBack(); }
-void Level12::LV12fr1_fnc11(rt::MouseEvent&) { walkBack(); }
-void Level12::LV12fr1_fnc13(rt::MouseEvent&) { walkBack(); }
-void Level12::LV12fr1_fnc14(rt::MouseEvent&) { walkBack(); }
-void Level12::LV12fr1_fnc15(rt::MouseEvent&) { walkBack(); }
-void Level12::LV12fr1_fnc16(rt::MouseEvent&) { walkBack(); }
-void Level12::LV12fr1_fnc17(rt::MouseEvent&) { walkBack(); }
-void Level12::LV12fr1_fnc18(rt::MouseEvent&) { walkBack(); }
-void Level12::LV12fr1_fnc19(rt::MouseEvent&) { walkBack(); }
-void Level12::LV12fr1_fnc20(rt::MouseEvent&) { walkBack(); }
+void Level12::LV12fr1_fnc(rt::MouseEvent&) { backHandler(); }
+void Level12::LV12fr1_fnc2(rt::MouseEvent&) { backHandler(); }
+void Level12::LV12fr1_fnc3(rt::MouseEvent&) { backHandler(); }
+void Level12::LV12fr1_fnc4(rt::MouseEvent&) { backHandler(); }
+void Level12::LV12fr1_fnc5(rt::MouseEvent&) { backHandler(); }
+void Level12::LV12fr1_fnc6(rt::MouseEvent&) { backHandler(); }
+void Level12::LV12fr1_fnc7(rt::MouseEvent&) { backHandler(); }
+void Level12::LV12fr1_fnc8(rt::MouseEvent&) { backHandler(); }
+void Level12::LV12fr1_fnc9(rt::MouseEvent&) { backHandler(); }
+void Level12::LV12fr1_fnc10(rt::MouseEvent&) { backHandler(); }
+void Level12::LV12fr1_fnc11(rt::MouseEvent&) { backHandler(); }
+void Level12::LV12fr1_fnc13(rt::MouseEvent&) { backHandler(); }
+void Level12::LV12fr1_fnc14(rt::MouseEvent&) { backHandler(); }
+void Level12::LV12fr1_fnc15(rt::MouseEvent&) { backHandler(); }
+void Level12::LV12fr1_fnc16(rt::MouseEvent&) { backHandler(); }
+void Level12::LV12fr1_fnc17(rt::MouseEvent&) { backHandler(); }
+void Level12::LV12fr1_fnc18(rt::MouseEvent&) { backHandler(); }
+void Level12::LV12fr1_fnc19(rt::MouseEvent&) { backHandler(); }
+void Level12::LV12fr1_fnc20(rt::MouseEvent&) { backHandler(); }
 
-void Level12::LV12fr1_fnc12(rt::MouseEvent&) {
-  play("uksAvaneb");
-  moveTo("walkBak", "LV12fr2");
-}
+void Level12::LV12fr1_fnc12(rt::MouseEvent&) { unlockedDoorBackHandler("LV12fr2"); }
 
 // --- pick-ups ------------------------------------------------------------------------------------------------------
 

@@ -164,13 +164,6 @@ class Level12 : public LevelBase {
   void registerClasses(rt::Runtime& runtime) override;
 
  private:
-  /// A move with its sound: the sound, hetkePuhastus(), the jump.
-  void moveTo(const char* sound, std::string_view label);
-  void moveNext(const char* sound);
-  /// Room handler: walkPast into the close-up.
-  void walkTo(std::string_view label) { moveTo("walkPast", label); }
-  /// Back button: walkBak to the room view of the crown's state.
-  void walkBack() { moveTo("walkBak", roomLabel()); }
   /// Pick-up: the slot to the item's frame, a sparkle there, the flag,
   /// collectItem.
   void take(int s, int frame, bool& flag);
