@@ -760,6 +760,18 @@ TEST_F(Level11Safe, WheelsAndPanel) {
   EXPECT_EQ(view(), 15);
 }
 
+// The safe's panel: the wheels and their closer are clips, the opener a button.
+TEST_F(Level11Safe, PanelPartsAreClipsAndTheOpenerAButton) {
+  toLitTorch();
+  breakWall();
+  lightPassage();
+  touchAll({"GOLV11fr10", "GOLV11fr14"});
+  ASSERT_EQ(view(), 15);
+  for (const char* part : {"LV11nu1", "LV11nu2", "LV11nu3", "LV11nu4", "LV11putNumber"})
+    EXPECT_NE(h.find<rt::MovieClip>(part), nullptr) << part;
+  EXPECT_NE(h.find<rt::SimpleButton>("LV11kastike"), nullptr);
+}
+
 TEST_F(Level11Safe, OpensOnceTheDiaryIsOpenAndGivesTheKeyOnce) {
   toSmallKey();
   toSafe();
