@@ -126,7 +126,7 @@ TEST_F(Level07, WalkThroughToLevel8) {
   EXPECT_EQ(slot(3), 4);
   touch(asi(4));
   EXPECT_EQ(slot(4), 3);
-  EXPECT_NE(clip(asi(4)).frameText().find("in the painting, on the wall below the painting, on the right-hand lantern, under the plate"),
+  EXPECT_NE(clip(asi(4)).frameText().find("in the painting, under the plate, on the right-hand lantern, on the wall below the painting"),
             std::string::npos);
   touch(asi(4));
   touch("GOLV7fr1");
