@@ -68,6 +68,15 @@ void PrintTo(const Walk& w, std::ostream* os) {
   for (const auto& l : w.locks) *os << " [" << l.name << "]";
 }
 
+/// The captured groups of every match of `pattern` in `s`.
+Strings all(const std::string& s, const std::string& pattern) {
+  Strings out;
+  const std::regex re(pattern);
+  for (auto it = std::sregex_iterator(s.begin(), s.end(), re); it != std::sregex_iterator(); ++it)
+    for (size_t g = 1; g < it->size(); ++g) out.push_back((*it)[g]);
+  return out;
+}
+
 // --- the player ------------------------------------------------------------------------------------
 
 class Player {
@@ -106,11 +115,7 @@ class Player {
 
   /// Every match of the pattern on the screen, its groups in order.
   Strings read(const std::string& pattern) {
-    const std::string s = screen();
-    const std::regex re(pattern);
-    Strings groups;
-    for (auto it = std::sregex_iterator(s.begin(), s.end(), re); it != std::sregex_iterator(); ++it)
-      for (size_t g = 1; g < it->size(); ++g) groups.push_back((*it)[g]);
+    Strings groups = all(screen(), pattern);
     if (groups.empty()) fail("nothing on the screen matches /" + pattern + "/");
     return groups;
   }
@@ -233,15 +238,6 @@ Strings split(const std::string& s, const std::string& by) {
   return out;
 }
 
-/// The captured groups of every match of `pattern` in `s`.
-Strings all(const std::string& s, const std::string& pattern) {
-  Strings out;
-  const std::regex re(pattern);
-  for (auto it = std::sregex_iterator(s.begin(), s.end(), re); it != std::sregex_iterator(); ++it)
-    for (size_t g = 1; g < it->size(); ++g) out.push_back((*it)[g]);
-  return out;
-}
-
 /// A number in words, one to nine; 0 for anything else.
 int numberWord(const std::string& w) {
   static const Strings words{"one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
@@ -262,7 +258,8 @@ const std::string& one(const Readings& r, const std::string& key) { return r.at(
 
 // --- the locks -------------------------------------------------------------------------------------
 
-Strings digitWheels(const std::string& prefix, int n, const std::string& suffix = "") {
+/// prefix1 to prefixN, each followed by suffix ("LV7nu1" to "LV7nu4").
+Strings numbered(const std::string& prefix, int n, const std::string& suffix = "") {
   Strings out;
   for (int i = 1; i <= n; ++i) out.push_back(prefix + std::to_string(i) + suffix);
   return out;
@@ -286,14 +283,14 @@ const std::vector<Walk>& walks() {
          {{"mirror", {}, "written on the glass in big letters: ([A-Z]+)", {"GOLV3fr1"}}},
          [](const Readings& r) { return characters(one(r, "mirror")); },
          {"XGOLV3fr7", "LV3arvuti"},
-         wheels(digitWheels("LV3Num", 4), "shows the letter {}"),
+         wheels(numbered("LV3Num", 4), "shows the letter {}"),
          "ACCESS GRANTED"},
         {"level 3: the computer's answer and the code box",
          {},
          {{"computer", {}, "ACCESS GRANTED, and below it the code ([0-9]+)", {"GOLV3fr1"}}},
          [](const Readings& r) { return characters(one(r, "computer")); },
          {"XGOLV3fr15", "LV3kastike"},
-         wheels(digitWheels("LV3nu", 4), "shows the digit {}"),
+         wheels(numbered("LV3nu", 4), "shows the digit {}"),
          "a key lying in the open box"}}},
       {5,
        {{"level 5: the burnt paper and the chest's dials",
@@ -304,7 +301,7 @@ const std::vector<Walk>& walks() {
          {{"paper", {}, "four signs in a row: ([^\\n]+)", {"GOLV5fr1"}}},
          [](const Readings& r) { return split(one(r, "paper"), ", "); },
          {"GOLV5fr3"},
-         wheels(digitWheels("LV5Num", 4), "shows {}"),
+         wheels(numbered("LV5Num", 4), "shows {}"),
          "the panel has slid open: a key lies in it"}}},
       {6,
        {{"level 6: the alarm clock and the bed's clock lock",
@@ -336,7 +333,7 @@ const std::vector<Walk>& walks() {
            return code;
          },
          {"GOLV7fr6", "GOLV7fr8", "LV7kastike"},
-         wheels(digitWheels("LV7nu", 4), "shows the digit {}"),
+         wheels(numbered("LV7nu", 4), "shows the digit {}"),
          "a brass key lying in the open code box"}}},
       {8,
        {{"level 8: the lamp's light and the television's wheels",
@@ -344,7 +341,7 @@ const std::vector<Walk>& walks() {
          {{"light", {}, "lit up on the wall now: ([0-9 ]+)", {"GOLV8fr1"}}},
          [](const Readings& r) { return characters(one(r, "light")); },
          {"GOLV8fr13", "LV8kastike"},
-         wheels(digitWheels("LV8nu", 3), "shows the digit {}"),
+         wheels(numbered("LV8nu", 3), "shows the digit {}"),
          "the television is on"},
         {"level 8: the big painting's tiles",
          {"GOLV8fr1"},
@@ -402,7 +399,7 @@ const std::vector<Walk>& walks() {
            return code;
          },
          {"GOLV9fr11", "LV9kastike"},
-         wheels(digitWheels("LV9nu", 7), "shows the letter {}"),
+         wheels(numbered("LV9nu", 7), "shows the letter {}"),
          "a screwdriver on the cabinet's shelf"},
         {"level 9: the calendar, the three pictures and the code box",
          {"GOLV9fr1"},
@@ -421,7 +418,7 @@ const std::vector<Walk>& walks() {
            return code;
          },
          {"GOLV9fr3", "LV9kastike_2"},
-         wheels(digitWheels("LV9nu", 3, "_2"), "shows the digit {}"),
+         wheels(numbered("LV9nu", 3, "_2"), "shows the digit {}"),
          "an inner lid inside it"}}},
       {10,
        {{"level 10: the broken wall's colours and the four pillars",
@@ -429,7 +426,7 @@ const std::vector<Walk>& walks() {
          {{"wall", {}, "four colours are painted in a row: ([^\\n]+)", {"GOLV10fr1"}}},
          [](const Readings& r) { return split(one(r, "wall"), ", "); },
          {"GOLV10fr17"},
-         wheels(digitWheels("LV10post", 4), "painted {}"),
+         wheels(numbered("LV10post", 4), "painted {}"),
          "a yellow eye sign lying in the hole"},
         {"level 10: the sarcophagus's carving and the picture tablets",
          {"GOLV10fr1"},
@@ -490,7 +487,7 @@ const std::vector<Walk>& walks() {
          {{"diary", {"LV11asi2.LV11leht"}, "'Safe: ([0-9 ]+)'", {}}},
          [](const Readings& r) { return characters(one(r, "diary")); },
          {"GOLV11fr6", "GOLV11fr8", "GOLV11fr10", "GOLV11fr14_2", "LV11kastike"},
-         wheels(digitWheels("LV11nu", 4), "shows the digit {}"),
+         wheels(numbered("LV11nu", 4), "shows the digit {}"),
          "the door key lying in the open safe"}}},
       {12,
        {{"level 12: the cleaned picture and the carved stones",
@@ -507,7 +504,7 @@ const std::vector<Walk>& walks() {
            return code;
          },
          {"GOLV12fr11"},
-         wheels(digitWheels("LV12uhu", 4), "{}"),
+         wheels(numbered("LV12uhu", 4), "{}"),
          "a red gem lying on the stone plate"},
         {"level 12: the tapestry and the four lamps",
          {"GOLV12fr1"},
@@ -515,14 +512,14 @@ const std::vector<Walk>& walks() {
          // "the first dark, the second burning, ...": one lamp each, in turn.
          [](const Readings& r) { return all(one(r, "tapestry"), "the \\w+ (\\w+)"); },
          {"GOLV12fr15"},
-         wheels(digitWheels("LV12tuli", 4), "{}"),
+         wheels(numbered("LV12tuli", 4), "{}"),
          "open, a small bronze key inside"},
         {"level 12: the chest's bottom and the three dials",
          {"GOLV12fr1"},
          {{"chest", {"GOLV12fr22", "GOLV12fr23"}, "scratched into its bottom, from left to right: ([^\\n]+)", {"GOLV12fr1"}}},
          [](const Readings& r) { return split(one(r, "chest"), ", "); },
          {"GOLV12fr19"},
-         wheels(digitWheels("LV12mark", 3), "{}"),
+         wheels(numbered("LV12mark", 3), "{}"),
          "a yellow gem in a hollow"}}},
   };
   return table;
