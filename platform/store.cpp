@@ -5,9 +5,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <exception>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 #include "platform/runtime.hpp"
 
@@ -34,7 +38,8 @@ json toJson(const Value& v) {
   return nullptr;
 }
 
-Value fromJson(const json& j) {
+/// The value a JSON value stands for; nothing for a kind the store does not hold.
+std::optional<Value> fromJson(const json& j) {
   if (j.is_null()) return Value::null();
   if (j.is_boolean()) return Value(j.get<bool>());
   if (j.is_number_integer()) {
@@ -47,7 +52,21 @@ Value fromJson(const json& j) {
   if (j.is_object() && j.contains("undefined")) return Value();
   if (j.is_object() && j.contains("number") && j["number"].is_string())
     return Value(stringToNumber(j["number"].get<std::string>()));
-  throw std::runtime_error("unsupported value");
+  return std::nullopt;
+}
+
+/// A file name beside `file` for a copy of it that is kept for inspection.
+std::filesystem::path asidePath(const std::filesystem::path& file) {
+  auto stamp = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                   .count();
+  std::error_code ec;
+  auto aside = file;
+  aside += ".unreadable-" + std::to_string(stamp);
+  for (int n = 1; std::filesystem::exists(aside, ec); ++n) {
+    aside = file;
+    aside += ".unreadable-" + std::to_string(stamp) + "-" + std::to_string(n);
+  }
+  return aside;
 }
 
 void traceLine(const std::string& s) {
@@ -63,6 +82,31 @@ Value StoreData::get(std::string_view key) const {
 void StoreData::erase(std::string_view key) {
   auto it = values_.find(key);
   if (it != values_.end()) values_.erase(it);
+}
+
+std::optional<double> storedNumber(const Value& v) {
+  double d;
+  if (v.isNumeric()) {
+    d = v.toNumber();
+  } else if (const std::string* text = v.asString()) {
+    // Blank text converts to 0, but holds no number.
+    if (text->find_first_not_of(" \t\n\r\f\v") == std::string::npos) return std::nullopt;
+    d = stringToNumber(*text);
+  } else {
+    return std::nullopt;
+  }
+  if (std::isnan(d)) return std::nullopt;
+  return d;
+}
+
+std::optional<int32_t> storedInt(const Value& v) {
+  const std::optional<double> d = storedNumber(v);
+  if (!d || !std::isfinite(*d)) return std::nullopt;
+  const double whole = std::trunc(*d);
+  if (whole < static_cast<double>(std::numeric_limits<int32_t>::min()) ||
+      whole > static_cast<double>(std::numeric_limits<int32_t>::max()))
+    return std::nullopt;
+  return static_cast<int32_t>(whole);
 }
 
 std::string storeFileName(std::string_view name) {
@@ -94,34 +138,51 @@ void SharedObject::open() {
   std::ifstream in(file_, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
+  std::vector<std::string> dropped;
   try {
     if (!in.good() && !in.eof()) throw std::runtime_error("cannot read");
     json j = json::parse(ss.str());
     if (!j.is_object()) throw std::runtime_error("not an object");
     std::map<std::string, Value, std::less<>> values;
-    for (auto& [k, v] : j.items()) values[k] = fromJson(v);
+    for (auto& [k, v] : j.items()) {
+      if (auto value = fromJson(v)) values[k] = std::move(*value);
+      else dropped.push_back(k);
+    }
     data.values_ = std::move(values);
   } catch (const std::exception& e) {
     // Keep the unreadable file for inspection; open empty.
-    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                     std::chrono::system_clock::now().time_since_epoch())
-                     .count();
-    auto aside = file_;
-    aside += ".unreadable-" + std::to_string(stamp);
-    for (int n = 1; std::filesystem::exists(aside, ec); ++n) {
-      aside = file_;
-      aside += ".unreadable-" + std::to_string(stamp) + "-" + std::to_string(n);
-    }
+    auto aside = asidePath(file_);
     std::filesystem::rename(file_, aside, ec);
     traceLine("store \"" + name_ + "\" could not be read (" + e.what() + "); moved aside to " + aside.string() +
               " and opened empty");
+    return;
   }
+  if (dropped.empty()) return;
+  // One value the store cannot hold loses only itself: the file as it was is
+  // kept aside, and the store's own file is written anew with the rest.
+  auto aside = asidePath(file_);
+  std::filesystem::copy_file(file_, aside, ec);
+  const std::string where = ec ? "could not be kept aside" : "kept aside as " + aside.string();
+  for (const auto& key : dropped)
+    traceLine("store \"" + name_ + "\": the value of \"" + key + "\" is not one a store holds; dropped (the file " +
+              where + ")");
+  flush();
 }
 
 bool SharedObject::flush() {
+  try {
+    return write();
+  } catch (const std::exception& e) {
+    traceLine("store \"" + name_ + "\" could not be written (" + e.what() + "): " + file_.string());
+    return false;
+  }
+}
+
+bool SharedObject::write() {
   json j = json::object();
   for (const auto& [k, v] : data.values_) j[k] = toJson(v);
-  std::string text = j.dump(1);
+  // Text that is not UTF-8 is written with U+FFFD for the bad bytes.
+  const std::string text = j.dump(1, ' ', false, json::error_handler_t::replace);
   std::error_code ec;
   std::filesystem::create_directories(file_.parent_path(), ec);
   auto tmp = file_;

@@ -3,6 +3,7 @@
 #include "platform/runtime.hpp"
 #include "publisher/admobad.hpp"
 #include "publisher/cg.hpp"
+#include "publisher/server_reply.hpp"
 #include "publisher/settings.hpp"
 
 namespace publisher {
@@ -29,21 +30,62 @@ void gameconfig::setUp() {
 
 void gameconfig::ConfigUpdate() {
   setUp();
-  const rt::StoreData& data = shareobjstatic->data;
-  const rt::Value storedY = data.get("Ad_y");
-  if (!storedY.looseEquals(rt::Value())) {
-    if (!storedY.looseEquals(rt::Value(0))) Ad_y = storedY.toInt();
-    // A stored identifier replaces the built-in one unless it is "noad"; an
-    // absent or null one leaves the identifier absent.
-    auto apply = [&](const char* key, std::optional<std::string>& id) {
-      const rt::Value v = data.get(key);
-      if (v.looseEquals(rt::Value("noad"))) return;
-      id = v.isNullish() ? std::nullopt : std::optional<std::string>(v.toString());
+  // An offset that is absent, or of another type, applies nothing, not even the identifiers.
+  if (const std::optional<int> storedY = storedWhole("Ad_y")) {
+    if (*storedY != 0) {
+      if (menuOffsetFits(*storedY)) Ad_y = *storedY;
+      else
+        rt::trace("stored Ad_y " + std::to_string(*storedY) + " not used: Play or Levels would leave the stage; " +
+                  std::to_string(Ad_y) + " stays");
+    }
+    // A stored identifier replaces the built-in one unless it is "noad"; one
+    // that is absent (a reply that did not send it) keeps the built-in one.
+    auto apply = [](const char* key, std::optional<std::string>& id) {
+      const std::optional<std::string> stored = storedText(key);
+      if (stored && *stored != "noad") id = stored;
     };
     apply("Ad_ID", Ad_ID);
     apply("IAd_ID", IAd_ID);
   }
   rt::trace(std::to_string(Ad_y) + "====" + idText(Ad_ID) + "====" + idText(IAd_ID));
+}
+
+namespace {
+
+rt::Value storedEntry(const char* key) {
+  gameconfig::setUp();
+  return gameconfig::shareobjstatic->data.get(key);
+}
+
+void notUsed(const char* key, const rt::Value& v, const char* wanted) {
+  const std::string shown = v.isString() ? quotedForTrace(*v.asString()) : v.toString();
+  rt::trace("store \"" + std::string(gameconfig::storeName) + "\": " + key + " " + shown + " not used: not " + wanted);
+}
+
+}  // namespace
+
+std::optional<std::string> storedText(const char* key) {
+  const rt::Value v = storedEntry(key);
+  if (v.isNullish()) return std::nullopt;
+  if (const std::string* text = v.asString()) return *text;
+  notUsed(key, v, "text");
+  return std::nullopt;
+}
+
+std::optional<int> storedWhole(const char* key) {
+  const rt::Value v = storedEntry(key);
+  if (v.isNullish()) return std::nullopt;
+  if (const std::optional<int32_t> whole = rt::storedInt(v)) return *whole;
+  notUsed(key, v, "a number in the int range");
+  return std::nullopt;
+}
+
+bool storedTrue(const char* key) {
+  const rt::Value v = storedEntry(key);
+  if (v.isNullish()) return false;
+  if (v.strictEquals(rt::Value(true))) return true;
+  notUsed(key, v, "true");
+  return false;
 }
 
 void resetStatics() {

@@ -54,6 +54,14 @@ class gameconfig {
 /// current settings; when a runtime is current, gameconfig is set up on it.
 void resetStatics();
 
+/// The publisher store's entries as the game reads them. A value of another
+/// type than the entry holds counts as absent, with a trace line: text for
+/// levelpassed, Ad_ID and IAd_ID; a number in the int range (truncated) for
+/// tipscount and Ad_y; true for hasrate.
+std::optional<std::string> storedText(const char* key);
+std::optional<int> storedWhole(const char* key);
+bool storedTrue(const char* key);
+
 /// An identifier as the trace output shows it ("null" when absent).
 inline std::string idText(const std::optional<std::string>& id) { return id ? *id : "null"; }
 

@@ -1,11 +1,13 @@
 #include "publisher/moregame.hpp"
 
 #include <exception>
+#include <optional>
 
 #include "platform/http.hpp"
 #include "platform/runtime.hpp"
 #include "publisher/gameconfig.hpp"
 #include "publisher/image_loader.hpp"
+#include "publisher/server_reply.hpp"
 #include "publisher/settings.hpp"
 
 namespace publisher {
@@ -58,21 +60,32 @@ void moregame::completeHandler(rt::Event& e) {
   rt::trace(text);
   if (text.find('#') == std::string::npos) return;
   const std::vector<std::string> fields = split(text, '#');
-  auto field = [&](size_t i) { return i < fields.size() ? rt::Value(fields[i]) : rt::Value(); };
+  // A setting that does not fit is neither applied nor stored: the value in
+  // effect stays, and a trace line says so.
+  auto refuse = [&](const char* what, size_t i, const std::string& why, int inEffect) {
+    rt::trace(std::string("more-games reply: ") + what + " " + quotedForTrace(fields[i]) + " not applied: " + why +
+              "; " + std::to_string(inEffect) + " stays");
+  };
 
   Ad_List = fields[0];
-  gameconfig::rateconfig = field(1).toInt();
-  const int adY = field(2).toInt();
-  const rt::Value adId = field(3);
-  const rt::Value iadId = field(4);
+  if (const std::optional<int> rate = replyInt(fields, 1)) gameconfig::rateconfig = *rate;
+  else refuse("rate switch", 1, "not a 32-bit integer", gameconfig::rateconfig);
+  std::optional<int> adY = replyInt(fields, 2);
+  if (!adY) {
+    refuse("menu offset", 2, "not a 32-bit integer", gameconfig::Ad_y);
+  } else if (!menuOffsetFits(*adY)) {
+    refuse("menu offset", 2, "Play or Levels would leave the stage", gameconfig::Ad_y);
+    adY.reset();
+  }
 
   gameconfig::setUp();
   rt::SharedObject& so = *gameconfig::shareobjstatic;
-  so.data.set("Ad_y", rt::Value(adY));
-  so.data.set("Ad_ID", adId);
-  so.data.set("IAd_ID", iadId);
+  // The store holds the offset in effect; the units only when the reply sent them.
+  so.data.set("Ad_y", rt::Value(adY.value_or(gameconfig::Ad_y)));
+  if (fields.size() > 3) so.data.set("Ad_ID", rt::Value(validUtf8(fields[3])));
+  if (fields.size() > 4) so.data.set("IAd_ID", rt::Value(validUtf8(fields[4])));
   so.flush();
-  gameconfig::Ad_y = adY;
+  if (adY) gameconfig::Ad_y = *adY;
   rt::trace(std::to_string(gameconfig::Ad_y) + "====" + idText(gameconfig::Ad_ID) + "====" +
             idText(gameconfig::IAd_ID));
   LoadList();

@@ -1,5 +1,8 @@
 #include "publisher/tips.hpp"
 
+#include <climits>
+#include <optional>
+
 #include "platform/runtime.hpp"
 #include "publisher/gameconfig.hpp"
 #include "publisher/helpbox.hpp"
@@ -67,11 +70,13 @@ const std::array<const char*, 12>& tips::walkThroughs() {
 tips::tips() : rt::MovieClip("tips") {
   levelpassstr = "|";
   rt::SharedObject& so = store();
-  if (so.data.get("levelpassed").looseEquals(rt::Value())) {
+  // A stored entry of another type counts as absent and gets the start
+  // value, as a missing one does.
+  if (const std::optional<std::string> paid = storedText("levelpassed")) {
+    levelpassstr = *paid;
+  } else {
     so.data.set("levelpassed", rt::Value("|"));
     so.flush();
-  } else {
-    levelpassstr = so.data.get("levelpassed").toString();
   }
   rt::trace("new:" + so.data.get("levelpassed").toString());
 
@@ -81,13 +86,12 @@ tips::tips() : rt::MovieClip("tips") {
 
   cntxtarr.assign(walkThroughs().begin(), walkThroughs().end());
 
-  const rt::Value stored = so.data.get("tipscount");
-  if (stored.looseEquals(rt::Value())) {
+  if (const std::optional<int> credits = storedWhole("tipscount")) {
+    tipscount = *credits;
+  } else {
     tipscount = 2;
     so.data.set("tipscount", rt::Value(tipscount));
     so.flush();
-  } else {
-    tipscount = stored.toInt();
   }
   helptxt->text = counterText(tipscount);
   helpbtn->addEventListener(rt::MouseEvent::CLICK, rt::Listener(this, &tips::onhelp));
@@ -114,7 +118,7 @@ void tips::onhelp(rt::MouseEvent*) {
     if (gameconfig::rateconfig == 0) return;
     tittlestr = "提示";
     contentstr = "亲!\n\n五星好评可获得免费提示哦！";
-    if (so.data.get("hasrate").toBoolean()) contentstr += "\n\n但是你已获得提示！";
+    if (storedTrue("hasrate")) contentstr += "\n\n但是你已获得提示！";
   } else {
     if (unpaid) {
       --tipscount;
@@ -142,8 +146,8 @@ void tips::onhelp(rt::MouseEvent*) {
 
 void tips::onrate(rt::MouseEvent&) {
   rt::SharedObject& so = store();
-  if (so.data.get("hasrate").looseEquals(rt::Value())) {
-    tipscount += 3;
+  if (!storedTrue("hasrate")) {
+    tipscount = tipscount > INT_MAX - 3 ? INT_MAX : tipscount + 3;
     helptxt->text = counterText(tipscount);
     so.data.set("tipscount", rt::Value(tipscount));
     so.data.set("hasrate", rt::Value(true));

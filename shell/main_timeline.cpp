@@ -11,6 +11,7 @@
 #include "publisher/admobad.hpp"
 #include "publisher/cg.hpp"
 #include "publisher/gameconfig.hpp"
+#include "publisher/server_reply.hpp"
 #include "shell/clips.hpp"
 
 namespace shell {
@@ -169,8 +170,25 @@ void MainTimeline::openProgressStore() {
     data.set("levelsUnlocked", 2);
     rt::trace(data.get("levelsUnlocked").toString());
   }
-  if (data.get("kasAlgusJubaOlnud").isNullish()) data.set("kasAlgusJubaOlnud", 0);
-  numberOfButtons = data.get("levelsUnlocked").toInt();
+  // The start mark is an int; a value of another type counts as absent.
+  if (!rt::storedInt(data.get("kasAlgusJubaOlnud"))) data.set("kasAlgusJubaOlnud", 0);
+  const rt::Value stored = data.get("levelsUnlocked");
+  numberOfButtons = levelCount(stored);
+  if (stored.type() != rt::Value::Type::Int || stored.toInt() != numberOfButtons) {
+    // The store keeps the count in effect, as the int it always holds; like
+    // the defaults above it reaches the disk with the next flush.
+    const std::string shown = stored.isString() ? publisher::quotedForTrace(*stored.asString()) : stored.toString();
+    rt::trace("stored levelsUnlocked " + shown + " is not a level count from " + std::to_string(kFewestButtons) +
+              " to " + std::to_string(kMostButtons) + ": " + std::to_string(numberOfButtons) + " is used");
+    data.set("levelsUnlocked", numberOfButtons);
+  }
+}
+
+int MainTimeline::levelCount(const rt::Value& stored) {
+  const std::optional<double> n = rt::storedNumber(stored);
+  if (!n || *n <= kFewestButtons) return kFewestButtons;
+  if (*n >= kMostButtons) return kMostButtons;
+  return static_cast<int>(*n);  // a fraction in range: the whole levels it counts
 }
 
 void MainTimeline::updateLocked() {

@@ -55,6 +55,13 @@ class MainTimeline : public rt::MovieClip {
   // --- progress --------------------------------------------------------------
   /// One more than the highest unlocked level; mirrors levelsUnlocked.
   int numberOfButtons = 0;
+  /// The range of numberOfButtons once the store is open: only level 1 open,
+  /// all twelve open.
+  static constexpr int kFewestButtons = 2;
+  static constexpr int kMostButtons = 13;
+  /// A stored levelsUnlocked as the count in effect: a number brought into
+  /// kFewestButtons..kMostButtons (a fraction truncated), anything else the fewest.
+  static int levelCount(const rt::Value& stored);
   /// kontrollerCH[n] holds n + 1 after frame 1 (index 0 unused).
   std::array<rt::Value, 13> kontrollerCH{};
   /// The progress store, opened by frame 1.

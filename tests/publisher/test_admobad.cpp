@@ -268,11 +268,14 @@ TEST_F(AdmobadTest, SetVisibilityTracesAndActsOnlyWithoutABannerError) {
 }
 
 TEST_F(AdmobadTest, AbsentIdentifiersStillReachTheCutOff) {
-  // A stored reply without identifiers leaves both units absent at the next start.
+  // Both units absent when the ad service starts (a stored offset without
+  // identifiers leaves the units in place, here absent ones).
   start();
   gameconfig::shareobjstatic->data.set("Ad_y", 5);
   gameconfig::shareobjstatic->flush();
   auto& r = start(pubtest::network(AdSettings::Fill));
+  gameconfig::Ad_ID = std::nullopt;
+  gameconfig::IAd_ID = std::nullopt;
   Admobad::admobshow();
   EXPECT_EQ(trace(), Lines{"5====null====null"});
   pass(120000);

@@ -162,11 +162,9 @@ TEST_P(StripReplies, SettingsApplyWhateverTheList) {
   EXPECT_EQ(stored.has("Ad_y"), c.stored);
   if (c.stored) {
     EXPECT_EQ(stored.get("Ad_y").toInt(), c.adY);
-    EXPECT_TRUE(stored.has("Ad_ID"));
+    EXPECT_EQ(stored.has("Ad_ID"), c.adId != nullptr);
     if (c.adId) {
       EXPECT_EQ(stored.get("Ad_ID").toString(), c.adId);
-    } else {
-      EXPECT_TRUE(stored.get("Ad_ID").isUndefined());
     }
   }
   EXPECT_EQ(strip().numChildren(), c.children);
@@ -175,7 +173,7 @@ TEST_P(StripReplies, SettingsApplyWhateverTheList) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, StripReplies,
     ::testing::Values(ReplyCase{"NoHashIsIgnored", "a|b|c", 0, 0, nullptr, false, 0},
-                      ReplyCase{"TwoFieldsStoreAbsentIdentifiers", "a|b|c#2", 2, 0, nullptr, true, 3},
+                      ReplyCase{"TwoFieldsStoreNoIdentifiers", "a|b|c#2", 2, 0, nullptr, true, 3},
                       ReplyCase{"NumbersThatAreNoNumbersGiveZero", "#x#y#u1#u2", 0, 0, "u1", true, 0},
                       ReplyCase{"AListWithoutBarsLeavesTheStripEmpty", "abc#1#-15#noad#noad", 1, -15, "noad", true, 0},
                       ReplyCase{"SevenItemsShowNoEntries", "a|b|c|d|e|f|g#1#7#u1#u2", 1, 7, "u1", true, 0},

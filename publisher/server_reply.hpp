@@ -1,0 +1,29 @@
+#pragma once
+// The checks that the settings of a more-games reply pass before the game
+// applies or stores them, and that the stored ones pass again at start-up.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace publisher {
+
+/// The text with every byte that is not part of well-formed UTF-8 replaced by
+/// U+FFFD (one per maximal ill-formed run, as decoders do).
+std::string validUtf8(std::string_view text);
+
+/// A text as trace lines show it: quoted, at most 40 bytes of it (cut at a
+/// character boundary, "…" marking the cut), bad bytes replaced.
+std::string quotedForTrace(std::string_view text);
+
+/// A numeric field of the reply as an int: the text's number truncated, 0
+/// for a missing field or text that is no number; nothing for a number
+/// outside the 32-bit range, which is never wrapped.
+std::optional<int> replyInt(const std::vector<std::string>& fields, size_t index);
+
+/// Whether the main menu's Play and Levels buttons (playBut, levButton),
+/// moved down by `offset` from where the movie places them, stay whole on the
+/// stage. A button the movie does not place sets no bound.
+bool menuOffsetFits(int offset);
+
+}  // namespace publisher
