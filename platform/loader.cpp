@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/file.hpp"
 #include "platform/runtime.hpp"
 
 // The decoder, for PNG and JPEG only, kept private to this file.
@@ -273,6 +274,25 @@ void Loader::load(const URLRequest& request, const LoaderContext& context) {
 
 void Loader::loadBytes(const ByteArray& bytes, const LoaderContext& context) {
   start("", [bytes](std::string&) -> std::optional<ByteArray> { return bytes; }, context);
+}
+
+void Loader::saveAndLoad(const std::filesystem::path& path, ByteArray bytes, const LoaderContext& context) {
+  const std::string url = File(path).url();
+  start(
+      url,
+      [path, bytes = std::move(bytes), url](std::string& error) mutable -> std::optional<ByteArray> {
+        std::error_code ec;
+        if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+          error = "Error #2038: File I/O Error. URL: " + url;
+          return std::nullopt;
+        }
+        return std::move(bytes);
+      },
+      context);
 }
 
 void Loader::abandon() {

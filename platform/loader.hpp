@@ -9,6 +9,7 @@
 // picture within the limits.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -74,6 +75,11 @@ class Loader : public DisplayObjectContainer {
   /// runtime's argument error at once; any other scheme fails with the error event.
   void load(const URLRequest& request, const LoaderContext& context = {});
   void loadBytes(const ByteArray& bytes, const LoaderContext& context = {});
+  /// Writes `bytes` to the file at `path` (created, or emptied first), then
+  /// loads the picture they hold as `load` of that file would. The write is
+  /// done where the decoding is: on the worker with `decodeOffThread`. A write
+  /// that fails is the error event ("Error #2038: File I/O Error.").
+  void saveAndLoad(const std::filesystem::path& path, ByteArray bytes, const LoaderContext& context = {});
 
  private:
   struct Job;

@@ -169,42 +169,49 @@ ImageLoader::~ImageLoader() {
 void ImageLoader::DownloadFailed(rt::Event&) { endDownload(); }
 
 void ImageLoader::SaveFiles(rt::Event&) {
-  endDownload();
-  // The tile keeps no copy of the bytes once they are written.
-  const rt::ByteArray received = std::move(loader->bytes);
+  // The tile keeps no copy of the bytes: they go to the file and the decoder.
+  rt::ByteArray received = std::move(loader->bytes);
   loader->bytes = {};
   // Only bytes that declare a picture within the limits are cached; the rest
   // would be no picture anyway, now and in every later run.
   const int side = settings().maxIconSide;
   const std::optional<rt::PictureSize> size = rt::pictureSize(received);
   if (!size || size->width > side || size->height > side) {
+    endDownload();
     rt::trace(CodeStr + ".png: no picture of at most " + std::to_string(side) + " x " + std::to_string(side) +
               " pixels, not cached");
     return;
   }
-  rt::FileStream stream;
-  stream.open(*FileTmp, rt::FileMode::WRITE);
-  stream.writeBytes(received);
-  stream.close();
-  ReadImgFile();
-  trimCache(FileTmp->path().parent_path(), settings().iconCacheBytes);
+  // The file is written, and the picture decoded from the same bytes, off the
+  // main thread. The download slot is held until then, so that the pictures
+  // waiting in memory stay as few as the downloads at once.
+  startImageLoad();
+  wroteFile_ = true;
+  imgLoader_->saveAndLoad(FileTmp->path(), std::move(received), iconContext());
+  setReading(true);
+}
+
+rt::LoaderContext ImageLoader::iconContext() const {
+  // Read and decoded off the main thread; only the tile's size is kept.
+  rt::LoaderContext context;
+  context.decodeOffThread = true;
+  context.maxBytes = settings().maxIconBytes;
+  context.maxWidth = context.maxHeight = settings().maxIconSide;
+  context.fitWidth = static_cast<int>(std::ceil(std::max(1.0, w_img)));
+  context.fitHeight = static_cast<int>(std::ceil(std::max(1.0, h_img)));
+  return context;
+}
+
+void ImageLoader::startImageLoad() {
+  imgLoader_ = std::make_shared<rt::Loader>();
+  imgLoader_->contentLoaderInfo().addEventListener(rt::Event::COMPLETE, rt::Listener(this, &ImageLoader::LoadImgFile));
+  imgLoader_->contentLoaderInfo().addEventListener(rt::Event::IO_ERROR, rt::Listener(this, &ImageLoader::DropBadFile));
 }
 
 void ImageLoader::ReadImgFile() {
   try {
-    imgLoader_ = std::make_shared<rt::Loader>();
-    imgLoader_->contentLoaderInfo().addEventListener(rt::Event::COMPLETE,
-                                                     rt::Listener(this, &ImageLoader::LoadImgFile));
-    imgLoader_->contentLoaderInfo().addEventListener(rt::Event::IO_ERROR,
-                                                     rt::Listener(this, &ImageLoader::DropBadFile));
-    // Read and decoded off the main thread; only the tile's size is kept.
-    rt::LoaderContext context;
-    context.decodeOffThread = true;
-    context.maxBytes = settings().maxIconBytes;
-    context.maxWidth = context.maxHeight = settings().maxIconSide;
-    context.fitWidth = static_cast<int>(std::ceil(std::max(1.0, w_img)));
-    context.fitHeight = static_cast<int>(std::ceil(std::max(1.0, h_img)));
-    imgLoader_->load(rt::URLRequest(FileTmp->url()), context);
+    startImageLoad();
+    imgLoader_->load(rt::URLRequest(FileTmp->url()), iconContext());
     setReading(true);
   } catch (const std::exception& e) {
     rt::trace(std::string("Unable to load URL:") + e.what());
@@ -214,8 +221,11 @@ void ImageLoader::ReadImgFile() {
 void ImageLoader::LoadImgFile(rt::Event&) {
   bitmap = std::dynamic_pointer_cast<rt::Bitmap>(imgLoader_->contentLoaderInfo().content);
   rt::trace(FileTmp->url());
+  // A new file in the cache (kept, as in use): the cache keeps within its size.
+  if (wroteFile_) trimCache(FileTmp->path().parent_path(), settings().iconCacheBytes);
   setReading(false);
   FileTmp.reset();
+  endDownload();
   AddImg();
 }
 
@@ -242,6 +252,7 @@ void ImageLoader::GoUrlFun(rt::MouseEvent&) {
 void ImageLoader::DropBadFile(rt::Event& e) {
   // A file that is no picture would fail in every later run: remove it so
   // that the next run downloads the icon again.
+  endDownload();
   if (!FileTmp) return;
   setReading(false);
   std::error_code ec;

@@ -75,6 +75,10 @@ class ImageLoader : public rt::MovieClip {
   /// Gives back this tile's download slot, if it holds one.
   void endDownload();
   void setReading(bool reading);
+  /// A new display loader for the picture, heard by this tile.
+  void startImageLoad();
+  /// How the picture is read, checked and kept.
+  rt::LoaderContext iconContext() const;
 
   /// The display loader reading the cache file.
   std::shared_ptr<rt::Loader> imgLoader_;
@@ -83,6 +87,7 @@ class ImageLoader : public rt::MovieClip {
   bool waiting_ = false;      // queued for a download slot
   bool downloading_ = false;  // holds a download slot
   bool reading_ = false;      // its cache file is being read
+  bool wroteFile_ = false;    // this tile wrote its cache file
 };
 
 }  // namespace publisher

@@ -1,0 +1,240 @@
+// The more-games strip loading a list of 64 games whose icons are 1024 × 1024
+// pictures, from a loopback stand-in of the publisher's server, while the
+// main menu runs at its frame rate. Reported as counters:
+//   stall_ms     the longest main-thread frame (one tick) while the strip loads
+//   stall_cpu_ms the most CPU time the main thread spent in one tick (what the
+//                stall is less the time the thread waited: for the core, for the disk)
+//   reply_ms, reply_cpu_ms  the tick that handled the reply (settings stored,
+//                the 64 tiles made), wall and CPU
+//   icon_stall_ms the longest of the other ticks: the icons' downloads, cache
+//                files, decoding and placing
+//   peak_rss_MB  the process's peak resident memory while the strip loads
+//   rss_MB       the resident memory before the load began
+//   icons        the tiles that got their picture
+// Cold: an empty icon cache (every icon downloaded and written). Warm: every
+// icon read from the cache.
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "assets/movie.hpp"
+#include "platform/bitmap.hpp"
+#include "platform/runtime.hpp"
+#include "publisher/ads.hpp"
+#include "publisher/classes.hpp"
+#include "publisher/gameconfig.hpp"
+#include "publisher/image_loader.hpp"
+#include "publisher/moregame.hpp"
+#include "publisher/settings.hpp"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb/stb_image_write.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kEntries = 64;
+constexpr int kSide = 1024;
+
+/// A 1024 × 1024 icon as an artist would make it: soft gradients with some
+/// texture, a few hundred KiB as a PNG.
+std::string icon() {
+  std::vector<uint8_t> rgba(size_t(kSide) * kSide * 4);
+  std::mt19937 rng(7);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      uint8_t* p = &rgba[(size_t(y) * kSide + x) * 4];
+      const int grain = rng() % 64 == 0 ? 3 : 0;
+      p[0] = static_cast<uint8_t>(x / 4 + grain);
+      p[1] = static_cast<uint8_t>(y / 4 + grain);
+      p[2] = static_cast<uint8_t>((x + y) / 8);
+      p[3] = 255;
+    }
+  std::string out;
+  stbi_write_png_to_func(
+      [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
+      &out, kSide, kSide, 4, rgba.data(), kSide * 4);
+  return out;
+}
+
+/// The publisher's server on 127.0.0.1: the list of 64 games, the same icon under every name.
+class Server {
+ public:
+  explicit Server(std::string png) : png_(std::move(png)) {
+    std::string names, codes, icons;
+    for (int i = 0; i < kEntries; ++i) {
+      const std::string sep = i ? "|" : "";
+      names += sep + "Game " + std::to_string(i);
+      codes += sep + "com.bench.game" + std::to_string(i);
+      icons += sep + "icon" + std::to_string(i);
+    }
+    reply_ = names + "|" + codes + "|" + icons + "#1#0#noad#noad";
+    svr_.Get("/gamead/adnew0120.asp",
+             [this](const httplib::Request&, httplib::Response& res) { res.set_content(reply_, "text/plain"); });
+    svr_.Get(R"(/ico/(.*))", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content(png_, "image/png");
+    });
+    port_ = svr_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { svr_.listen_after_bind(); });
+    for (int i = 0; i < 1000 && !svr_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~Server() {
+    svr_.stop();
+    thread_.join();
+  }
+  std::string address() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  size_t iconBytes() const { return png_.size(); }
+
+ private:
+  std::string png_;
+  std::string reply_;
+  httplib::Server svr_;
+  std::thread thread_;
+  int port_ = 0;
+};
+
+/// A line of /proc/self/status, in MB.
+double statusMB(const char* key) {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(key, 0) != 0) continue;
+    std::istringstream fields(line.substr(std::string(key).size()));
+    double kb = 0;
+    fields >> kb;
+    return kb / 1024.0;
+  }
+  return 0;
+}
+
+/// Sets the peak resident memory back to the current (Linux's clear_refs 5).
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+/// CPU time of the calling thread.
+double threadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+struct Figures {
+  double stallMs = 0;
+  double stallCpuMs = 0;
+  double replyMs = 0;
+  double replyCpuMs = 0;
+  double iconStallMs = 0;
+  double peakMB = 0;
+  double rssMB = 0;
+  int icons = 0;
+};
+
+/// One run of the game over `dataDir`: the main menu shows, its strip loads;
+/// frames come at the movie's frame rate until every icon has been delivered.
+Figures loadStrip(const Server& server, const fs::path& dataDir) {
+  publisher::settings().publisherServer = server.address();
+  rt::RuntimeConfig c;
+  c.movie = assets::loadMovie();
+  c.device = *rt::deviceProfile("phone-en");
+  c.dataDir = dataDir;
+  auto runtime = std::make_unique<rt::Runtime>(c);
+  publisher::resetStatics();
+  publisher::registerClasses(*runtime);
+  auto root = runtime->boot<rt::MovieClip>();
+
+  Figures f;
+  f.rssMB = statusMB("VmRSS:");
+  resetPeak();
+  const auto frame = std::chrono::duration<double>(1.0 / std::max(1.0, runtime->stage().frameRate));
+  auto next = Clock::now();
+  root->gotoAndStop(2);
+  auto& strip = *root->child<publisher::ads>("ads").GameAd;
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  do {
+    const bool listed = strip.numChildren() > 0;
+    const auto t0 = Clock::now();
+    const double cpu0 = threadCpuMs();
+    runtime->tick();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    const double cpu = threadCpuMs() - cpu0;
+    f.stallMs = std::max(f.stallMs, ms);
+    f.stallCpuMs = std::max(f.stallCpuMs, cpu);
+    if (!listed && strip.numChildren() > 0) {
+      f.replyMs = ms;
+      f.replyCpuMs = cpu;
+    } else {
+      f.iconStallMs = std::max(f.iconStallMs, ms);
+    }
+    next += std::chrono::duration_cast<Clock::duration>(frame);
+    std::this_thread::sleep_until(next);
+  } while (runtime->hasPendingWork() && Clock::now() < deadline);
+  f.peakMB = statusMB("VmHWM:");
+
+  for (int i = 0; i < kEntries; ++i) {
+    auto* tile = dynamic_cast<publisher::ImageLoader*>(strip.getChildByName("gameico" + std::to_string(i)));
+    if (!tile) continue;
+    for (const auto& child : tile->children())
+      if (dynamic_cast<rt::Bitmap*>(child.get())) ++f.icons;
+  }
+  runtime.reset();
+  publisher::settings() = publisher::Settings{};
+  publisher::resetStatics();
+  return f;
+}
+
+void report(benchmark::State& state, const Figures& f, size_t iconBytes) {
+  state.counters["stall_ms"] = f.stallMs;
+  state.counters["stall_cpu_ms"] = f.stallCpuMs;
+  state.counters["reply_ms"] = f.replyMs;
+  state.counters["reply_cpu_ms"] = f.replyCpuMs;
+  state.counters["icon_stall_ms"] = f.iconStallMs;
+  state.counters["peak_rss_MB"] = f.peakMB;
+  state.counters["rss_MB"] = f.rssMB;
+  state.counters["icons"] = f.icons;
+  state.counters["icon_KiB"] = static_cast<double>(iconBytes) / 1024.0;
+}
+
+fs::path freshDir() {
+  static std::mt19937_64 rng(std::random_device{}());
+  return fs::temp_directory_path() / ("escape-bench-strip-" + std::to_string(rng()));
+}
+
+void BM_StripOf64LargeIconsCold(benchmark::State& state) {
+  Server server(icon());
+  Figures f;
+  for (auto _ : state) {
+    const fs::path dir = freshDir();
+    f = loadStrip(server, dir);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  report(state, f, server.iconBytes());
+}
+BENCHMARK(BM_StripOf64LargeIconsCold)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StripOf64LargeIconsWarm(benchmark::State& state) {
+  Server server(icon());
+  const fs::path dir = freshDir();
+  loadStrip(server, dir);  // fills the cache
+  Figures f;
+  for (auto _ : state) f = loadStrip(server, dir);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  report(state, f, server.iconBytes());
+}
+BENCHMARK(BM_StripOf64LargeIconsWarm)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
