@@ -257,6 +257,19 @@ TEST(GameEntries, TheRatingFlagCountsOnlyWhenItIsTrue) {
   }
 }
 
+TEST(GameEntries, TextNotInUtf8InThePublisherStoreLeavesTheHintButtonWorking) {
+  auto game = inLevel1({{"levelpassed", "|"}, {"tipscount", 2}});
+  game->store("zelkomir")->data.set("Ad_ID", std::string("\xff\xfe"));
+  ASSERT_EQ(game->touch("tips.helpbtn"), rt::TouchResult::Ok);
+  auto* button = game->find<publisher::tips>("tips");
+  ASSERT_NE(button->showmc, nullptr);
+  EXPECT_EQ(button->helptxt->text, "×1");
+  const rt::StoreData disk = game->storedOnDisk("zelkomir");
+  EXPECT_TRUE(disk.get("tipscount").strictEquals(rt::Value(1)));
+  EXPECT_TRUE(disk.get("levelpassed").strictEquals(rt::Value("|1|")));
+  EXPECT_EQ(disk.get("Ad_ID").toString(), "\xef\xbf\xbd\xef\xbf\xbd");
+}
+
 struct ConfigCase {
   const char* name;
   std::map<std::string, rt::Value> stored;
