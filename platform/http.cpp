@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cctype>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -77,6 +79,39 @@ struct Outcome {
   bool ok = false;
   std::string body;
   std::string reason;  // why it failed
+};
+
+/// Starts each download's thread from a thread of its own, so that starting a
+/// download costs the main thread a queued job, not a new thread. It is never
+/// destroyed, so that it stays in place to the process's end.
+class Launcher {
+ public:
+  static Launcher& get() {
+    static Launcher* launcher = new Launcher();
+    return *launcher;
+  }
+  void launch(std::function<void()> work) {
+    std::lock_guard<std::mutex> lock(m_);
+    queue_.push_back(std::move(work));
+    cv_.notify_one();
+  }
+
+ private:
+  Launcher() { std::thread([this] { run(); }).detach(); }
+  void run() {
+    std::unique_lock<std::mutex> lock(m_);
+    for (;;) {
+      cv_.wait(lock, [this] { return !queue_.empty(); });
+      std::function<void()> work = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      std::thread(std::move(work)).detach();
+      lock.lock();
+    }
+  }
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::deque<std::function<void()>> queue_;
 };
 
 }  // namespace
@@ -222,7 +257,10 @@ void URLLoader::load(const URLRequest& request) {
   job->maxBody = maxBytes != 0 ? std::min(maxBytes, limits().maxBody) : limits().maxBody;
   job_ = job;
   rt.addOutstanding(+1);
-  std::thread(&Job::run, job, std::move(u), request.url, limits()).detach();
+  Launcher::get().launch(
+      [job, u = std::move(u), url = request.url, limits = limits()]() mutable {
+        Job::run(std::move(job), std::move(u), std::move(url), limits);
+      });
 }
 
 void URLLoader::close() {
