@@ -107,17 +107,16 @@ ImageLoader::ImageLoader(double _w, double _h, double _ix, double _iy, const std
   }
 }
 
-bool ImageLoader::startDownload() {
+void ImageLoader::startDownload() {
   try {
     loader->load(rt::URLRequest(url_));
   } catch (const std::exception& e) {
     rt::trace(std::string("Unable to load URL:") + e.what());
-    return false;
+    return;
   }
   downloading_ = true;
   ++downloads().active;
   url_.clear();
-  return true;
 }
 
 void ImageLoader::endDownload() {

@@ -70,8 +70,8 @@ class ImageLoader : public rt::MovieClip {
  private:
   void DropBadFile(rt::Event& e);
   void DownloadFailed(rt::Event& e);
-  /// Starts the download now (a slot is free): false when it cannot start.
-  bool startDownload();
+  /// Starts the download now (a slot is free); one that cannot start is traced.
+  void startDownload();
   /// Gives back this tile's download slot, if it holds one.
   void endDownload();
   void setReading(bool reading);
