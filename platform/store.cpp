@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/runtime.hpp"
+#include "platform/text.hpp"
 
 namespace rt {
 
@@ -135,13 +136,21 @@ void SharedObject::open() {
   data.values_.clear();
   std::error_code ec;
   if (!std::filesystem::exists(file_, ec)) return;
-  std::ifstream in(file_, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
   std::vector<std::string> dropped;
+  bool replacedText = false;
   try {
+    const auto size = std::filesystem::file_size(file_, ec);
+    if (!ec && size > kMaxFileBytes) throw std::runtime_error("larger than " + std::to_string(kMaxFileBytes) + " bytes");
+    std::ifstream in(file_, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
     if (!in.good() && !in.eof()) throw std::runtime_error("cannot read");
-    json j = json::parse(ss.str());
+    const std::string raw = ss.str();
+    // Bytes that are not UTF-8 can only stand inside a text; they cost that
+    // text its bad bytes, not the whole store.
+    const std::string text = validUtf8(raw);
+    replacedText = text != raw;
+    json j = json::parse(text);
     if (!j.is_object()) throw std::runtime_error("not an object");
     std::map<std::string, Value, std::less<>> values;
     for (auto& [k, v] : j.items()) {
@@ -157,7 +166,7 @@ void SharedObject::open() {
               " and opened empty");
     return;
   }
-  if (dropped.empty()) return;
+  if (dropped.empty() && !replacedText) return;
   // One value the store cannot hold loses only itself: the file as it was is
   // kept aside, and the store's own file is written anew with the rest.
   auto aside = asidePath(file_);
@@ -166,6 +175,8 @@ void SharedObject::open() {
   for (const auto& key : dropped)
     traceLine("store \"" + name_ + "\": the value of \"" + key + "\" is not one a store holds; dropped (the file " +
               where + ")");
+  if (replacedText)
+    traceLine("store \"" + name_ + "\": bytes that are not UTF-8 replaced by U+FFFD (the file " + where + ")");
   flush();
 }
 

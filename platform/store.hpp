@@ -48,8 +48,13 @@ class SharedObject {
   /// reported, and the store opens empty. A value of a kind the store does not
   /// hold (an array, an object of another form) is dropped with a trace line:
   /// the other keys are kept, the original file is copied aside as an
-  /// unreadable one is, and the store's file is written anew.
+  /// unreadable one is, and the store's file is written anew. Bytes that are
+  /// not UTF-8 are replaced the same way; a file larger than kMaxFileBytes
+  /// counts as unreadable.
   void open();
+
+  /// A store holds a few short values; a file far larger was not written by it.
+  static constexpr size_t kMaxFileBytes = 1024 * 1024;
 
   /// Test hook: fail the next flush after the temporary file is written.
   static void failNextRenameForTest();

@@ -5,6 +5,7 @@
 
 #include "platform/http.hpp"
 #include "platform/runtime.hpp"
+#include "platform/text.hpp"
 #include "publisher/gameconfig.hpp"
 #include "publisher/image_loader.hpp"
 #include "publisher/server_reply.hpp"
@@ -82,8 +83,8 @@ void moregame::completeHandler(rt::Event& e) {
   rt::SharedObject& so = *gameconfig::shareobjstatic;
   // The store holds the offset in effect; the units only when the reply sent them.
   so.data.set("Ad_y", rt::Value(adY.value_or(gameconfig::Ad_y)));
-  if (fields.size() > 3) so.data.set("Ad_ID", rt::Value(validUtf8(fields[3])));
-  if (fields.size() > 4) so.data.set("IAd_ID", rt::Value(validUtf8(fields[4])));
+  if (fields.size() > 3) so.data.set("Ad_ID", rt::Value(rt::validUtf8(fields[3])));
+  if (fields.size() > 4) so.data.set("IAd_ID", rt::Value(rt::validUtf8(fields[4])));
   so.flush();
   if (adY) gameconfig::Ad_y = *adY;
   rt::trace(std::to_string(gameconfig::Ad_y) + "====" + idText(gameconfig::Ad_ID) + "====" +

@@ -103,6 +103,34 @@ INSTANTIATE_TEST_SUITE_P(
                  {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(StoreValues, BytesThatAreNotUtf8InTheFileCostOnlyThoseBytes) {
+  const std::string file = "{\"levelsUnlocked\": 7, \"levelpassed\": \"|3\xff|\"}";
+  std::ofstream(fileOf("zelkomir"), std::ios::binary) << file;
+  auto so = rt().store("zelkomir");
+  const auto lines = rt().takeTrace();
+  EXPECT_TRUE(so->data.get("levelsUnlocked").strictEquals(rt::Value(7)));
+  EXPECT_EQ(so->data.get("levelpassed").toString(), "|3\xef\xbf\xbd|");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("not UTF-8"), std::string::npos) << lines[0];
+  // The file as it was is kept aside; the store's own file is valid again.
+  const auto aside = asideCopies("zelkomir");
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(readFile(aside[0]), file);
+  EXPECT_EQ(reread("zelkomir").get("levelpassed").toString(), "|3\xef\xbf\xbd|");
+}
+
+TEST_F(StoreValues, AFileLargerThanAnyStoreIsSetAsideUnread) {
+  std::string file = "{\"levelsUnlocked\": 7, \"pad\": \"";
+  file.append(rt::SharedObject::kMaxFileBytes, 'x');
+  file += "\"}";
+  std::ofstream(fileOf("zozarede"), std::ios::binary) << file;
+  auto so = rt().store("zozarede");
+  EXPECT_FALSE(so->data.has("levelsUnlocked"));
+  EXPECT_TRUE(contains(rt().takeTrace(), "could not be read (larger than"));
+  ASSERT_EQ(asideCopies("zozarede").size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(fileOf("zozarede")));
+}
+
 TEST_F(StoreValues, TextThatIsNotUtf8IsWrittenWithReplacementCharacters) {
   auto so = rt().store("zelkomir");
   so->data.set("Ad_ID", std::string("ab\xff\xfe" "cd"));
