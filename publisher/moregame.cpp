@@ -71,22 +71,20 @@ void moregame::completeHandler(rt::Event& e) {
   Ad_List = fields[0];
   if (const std::optional<int> rate = replyInt(fields, 1)) gameconfig::rateconfig = *rate;
   else refuse("rate switch", 1, "not a 32-bit integer", gameconfig::rateconfig);
-  std::optional<int> adY = replyInt(fields, 2);
-  if (!adY) {
-    refuse("menu offset", 2, "not a 32-bit integer", gameconfig::Ad_y);
-  } else if (!menuOffsetFits(*adY)) {
-    refuse("menu offset", 2, "Play or Levels would leave the stage", gameconfig::Ad_y);
-    adY.reset();
-  }
+  const std::optional<int> offset = replyInt(fields, 2);
+  const bool fits = offset.has_value() && menuOffsetFits(offset.value_or(0));
+  if (!offset) refuse("menu offset", 2, "not a 32-bit integer", gameconfig::Ad_y);
+  else if (!fits) refuse("menu offset", 2, "Play or Levels would leave the stage", gameconfig::Ad_y);
+  const int adY = fits ? offset.value_or(0) : gameconfig::Ad_y;
 
   gameconfig::setUp();
   rt::SharedObject& so = *gameconfig::shareobjstatic;
   // The store holds the offset in effect; the units only when the reply sent them.
-  so.data.set("Ad_y", rt::Value(adY.value_or(gameconfig::Ad_y)));
+  so.data.set("Ad_y", rt::Value(adY));
   if (fields.size() > 3) so.data.set("Ad_ID", rt::Value(rt::validUtf8(fields[3])));
   if (fields.size() > 4) so.data.set("IAd_ID", rt::Value(rt::validUtf8(fields[4])));
   so.flush();
-  if (adY) gameconfig::Ad_y = *adY;
+  gameconfig::Ad_y = adY;
   rt::trace(std::to_string(gameconfig::Ad_y) + "====" + idText(gameconfig::Ad_ID) + "====" +
             idText(gameconfig::IAd_ID));
   LoadList();
