@@ -6,13 +6,13 @@
 #include <atomic>
 #include <cctype>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
 
 #include "platform/errors.hpp"
 #include "platform/runtime.hpp"
+#include "platform/workers.hpp"
 
 namespace rt {
 
@@ -82,37 +82,11 @@ struct Outcome {
 };
 
 /// Starts each download's thread from a thread of its own, so that starting a
-/// download costs the main thread a queued job, not a new thread. It is never
-/// destroyed, so that it stays in place to the process's end.
-class Launcher {
- public:
-  static Launcher& get() {
-    static Launcher* launcher = new Launcher();
-    return *launcher;
-  }
-  void launch(std::function<void()> work) {
-    std::lock_guard<std::mutex> lock(m_);
-    queue_.push_back(std::move(work));
-    cv_.notify_one();
-  }
-
- private:
-  Launcher() { std::thread([this] { run(); }).detach(); }
-  void run() {
-    std::unique_lock<std::mutex> lock(m_);
-    for (;;) {
-      cv_.wait(lock, [this] { return !queue_.empty(); });
-      std::function<void()> work = std::move(queue_.front());
-      queue_.pop_front();
-      lock.unlock();
-      std::thread(std::move(work)).detach();
-      lock.lock();
-    }
-  }
-  std::mutex m_;
-  std::condition_variable cv_;
-  std::deque<std::function<void()>> queue_;
-};
+/// download costs the main thread a queued job, not a new thread.
+void launch(std::function<void()> work) {
+  static WorkerPool* launcher = new WorkerPool(1);
+  launcher->submit([work = std::move(work)]() mutable { std::thread(std::move(work)).detach(); });
+}
 
 }  // namespace
 
@@ -257,7 +231,7 @@ void URLLoader::load(const URLRequest& request) {
   job->maxBody = maxBytes != 0 ? std::min(maxBytes, limits().maxBody) : limits().maxBody;
   job_ = job;
   rt.addOutstanding(+1);
-  Launcher::get().launch(
+  launch(
       [job, u = std::move(u), url = request.url, limits = limits()]() mutable {
         Job::run(std::move(job), std::move(u), std::move(url), limits);
       });

@@ -2,17 +2,15 @@
 
 #include <algorithm>
 #include <climits>
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "platform/file.hpp"
 #include "platform/runtime.hpp"
+#include "platform/workers.hpp"
 
 // The decoder, for PNG and JPEG only, kept private to this file.
 #define STB_IMAGE_IMPLEMENTATION
@@ -146,48 +144,12 @@ std::shared_ptr<BitmapData> decodeImage(std::span<const uint8_t> bytes, const Lo
 
 namespace {
 
-/// A few worker threads for the whole process, started as work comes. It is
-/// never destroyed, so that a worker still running at the process's end finds
-/// its queue in place.
-class DecodePool {
- public:
-  static DecodePool& get() {
-    static DecodePool* pool = new DecodePool();
-    return *pool;
-  }
-  void submit(std::function<void()> work) {
-    std::lock_guard<std::mutex> lock(m_);
-    queue_.push_back(std::move(work));
-    if (idle_ == 0 && threads_ < kThreads) {
-      ++threads_;
-      std::thread([this] { run(); }).detach();
-    }
-    cv_.notify_one();
-  }
-
- private:
-  /// Each decode holds the full picture for a moment: two at a time bound the memory.
-  static constexpr int kThreads = 2;
-  void run() {
-    std::unique_lock<std::mutex> lock(m_);
-    for (;;) {
-      ++idle_;
-      cv_.wait(lock, [this] { return !queue_.empty(); });
-      --idle_;
-      std::function<void()> work = std::move(queue_.front());
-      queue_.pop_front();
-      lock.unlock();
-      work();
-      work = nullptr;
-      lock.lock();
-    }
-  }
-  std::mutex m_;
-  std::condition_variable cv_;
-  std::deque<std::function<void()>> queue_;
-  int threads_ = 0;
-  int idle_ = 0;
-};
+/// The threads that read and decode pictures. Each decode holds the full
+/// picture for a moment: two at a time bound the memory.
+WorkerPool& decodePool() {
+  static WorkerPool* pool = new WorkerPool(2);
+  return *pool;
+}
 
 /// Delivers a load's outcome to its information object (main thread).
 void deliver(const std::shared_ptr<LoaderInfo>& info, Loader* self, std::shared_ptr<BitmapData> picture,
@@ -328,7 +290,7 @@ void Loader::start(std::string url, Reader read, const LoaderContext& context) {
   rt.addOutstanding(+1);
   // The worker holds the information object weakly: it is let go on the main thread only.
   std::weak_ptr<LoaderInfo> weakInfo = info_;
-  DecodePool::get().submit([job, weakInfo, generation, read = std::move(read), context] {
+  decodePool().submit([job, weakInfo, generation, read = std::move(read), context] {
     {
       std::lock_guard<std::mutex> lock(job->m);
       if (job->abandoned) return;
