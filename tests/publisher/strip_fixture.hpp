@@ -19,10 +19,12 @@
 #include <vector>
 
 #include "assets/movie.hpp"
+#include "platform/bitmap.hpp"
 #include "platform/runtime.hpp"
 #include "publisher/ads.hpp"
 #include "publisher/classes.hpp"
 #include "publisher/gameconfig.hpp"
+#include "publisher/image_loader.hpp"
 #include "publisher/moregame.hpp"
 #include "publisher/settings.hpp"
 
@@ -191,6 +193,16 @@ class StripRuntime : public ::testing::Test {
     FAIL() << "the downloads did not finish";
   }
   publisher::moregame& strip() { return *root_->child<publisher::ads>("ads").GameAd; }
+  /// The icon tile of entry i, or null.
+  publisher::ImageLoader* tile(size_t i) {
+    return dynamic_cast<publisher::ImageLoader*>(strip().getChildByName("gameico" + std::to_string(i)));
+  }
+  /// The picture a tile shows, or null.
+  static rt::Bitmap* picture(publisher::ImageLoader& t) {
+    for (const auto& c : t.children())
+      if (auto* b = dynamic_cast<rt::Bitmap*>(c.get())) return b;
+    return nullptr;
+  }
   bool traced(const std::string& line) {
     const auto& all = runtime_->traceLines();
     return std::find(all.begin(), all.end(), line) != all.end();

@@ -49,15 +49,6 @@ class IconTest : public strip_test::StripRuntime {
     server_.reply(reply);
     StripRuntime::start("phone-zh-CN", server_.address());
   }
-  ImageLoader* tile(int i) {
-    return dynamic_cast<ImageLoader*>(strip().getChildByName("gameico" + std::to_string(i)));
-  }
-  /// The picture a tile shows, or null.
-  rt::Bitmap* picture(ImageLoader& t) {
-    for (const auto& c : t.children())
-      if (auto* b = dynamic_cast<rt::Bitmap*>(c.get())) return b;
-    return nullptr;
-  }
   fs::path storage() { return rt::File::applicationStorageDirectory().path(); }
   static std::string read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

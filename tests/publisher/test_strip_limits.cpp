@@ -36,14 +36,6 @@ class StripLimits : public strip_test::StripRuntime {
     server_.reply(reply);
     StripRuntime::start("phone-zh-CN", server_.address());
   }
-  ImageLoader* tile(size_t i) {
-    return dynamic_cast<ImageLoader*>(strip().getChildByName("gameico" + std::to_string(i)));
-  }
-  rt::Bitmap* picture(ImageLoader& t) {
-    for (const auto& c : t.children())
-      if (auto* b = dynamic_cast<rt::Bitmap*>(c.get())) return b;
-    return nullptr;
-  }
   /// The storage folder, made before any run.
   fs::path storage() { return dir_ / "app-storage"; }
   static void write(const fs::path& p, const std::string& bytes) {
