@@ -110,6 +110,11 @@ std::optional<int32_t> storedInt(const Value& v) {
   return static_cast<int32_t>(whole);
 }
 
+std::string storedForTrace(const Value& v) {
+  if (const std::string* text = v.asString()) return quotedForTrace(*text);
+  return v.toString();
+}
+
 std::string storeFileName(std::string_view name) {
   std::string out;
   for (char c : name) {

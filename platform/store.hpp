@@ -71,6 +71,9 @@ std::optional<double> storedNumber(const Value& v);
 /// A stored value read as an int: storedNumber truncated toward zero; nothing
 /// when that is no number or lies outside the 32-bit range (never wrapped).
 std::optional<int32_t> storedInt(const Value& v);
+/// A stored value as trace lines show it: text quoted (quotedForTrace),
+/// anything else as it converts to text.
+std::string storedForTrace(const Value& v);
 
 /// A file name that is safe for a store's name.
 std::string storeFileName(std::string_view name);

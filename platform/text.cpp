@@ -39,4 +39,12 @@ std::string validUtf8(std::string_view text) {
   return out;
 }
 
+std::string quotedForTrace(std::string_view text) {
+  constexpr size_t kShown = 40;
+  if (text.size() <= kShown) return "\"" + validUtf8(text) + "\"";
+  size_t cut = kShown;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return "\"" + validUtf8(text.substr(0, cut)) + "…\"";
+}
+
 }  // namespace rt

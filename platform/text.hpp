@@ -9,4 +9,8 @@ namespace rt {
 /// U+FFFD (one per maximal ill-formed run, as decoders do).
 std::string validUtf8(std::string_view text);
 
+/// A text as trace lines show it: quoted, at most 40 bytes of it (cut at a
+/// character boundary, "…" marking the cut), bad bytes replaced.
+std::string quotedForTrace(std::string_view text);
+
 }  // namespace rt

@@ -1,6 +1,7 @@
 #include "publisher/gameconfig.hpp"
 
 #include "platform/runtime.hpp"
+#include "platform/store.hpp"
 #include "publisher/admobad.hpp"
 #include "publisher/cg.hpp"
 #include "publisher/server_reply.hpp"
@@ -58,8 +59,8 @@ rt::Value storedEntry(const char* key) {
 }
 
 void notUsed(const char* key, const rt::Value& v, const char* wanted) {
-  const std::string shown = v.isString() ? quotedForTrace(*v.asString()) : v.toString();
-  rt::trace("store \"" + std::string(gameconfig::storeName) + "\": " + key + " " + shown + " not used: not " + wanted);
+  rt::trace("store \"" + std::string(gameconfig::storeName) + "\": " + key + " " + rt::storedForTrace(v) +
+            " not used: not " + wanted);
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ void moregame::completeHandler(rt::Event& e) {
   // A setting that does not fit is neither applied nor stored: the value in
   // effect stays, and a trace line says so.
   auto refuse = [&](const char* what, size_t i, const std::string& why, int inEffect) {
-    rt::trace(std::string("more-games reply: ") + what + " " + quotedForTrace(fields[i]) + " not applied: " + why +
+    rt::trace(std::string("more-games reply: ") + what + " " + rt::quotedForTrace(fields[i]) + " not applied: " + why +
               "; " + std::to_string(inEffect) + " stays");
   };
 

@@ -5,18 +5,9 @@
 #include "platform/movie.hpp"
 #include "platform/runtime.hpp"
 #include "platform/store.hpp"
-#include "platform/text.hpp"
 #include "platform/value.hpp"
 
 namespace publisher {
-
-std::string quotedForTrace(std::string_view text) {
-  constexpr size_t kShown = 40;
-  if (text.size() <= kShown) return "\"" + rt::validUtf8(text) + "\"";
-  size_t cut = kShown;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return "\"" + rt::validUtf8(text.substr(0, cut)) + "…\"";
-}
 
 std::optional<int> replyInt(const std::vector<std::string>& fields, size_t index) {
   if (index >= fields.size()) return 0;

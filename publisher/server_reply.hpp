@@ -3,14 +3,9 @@
 // applies or stores them, and that the stored ones pass again at start-up.
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace publisher {
-
-/// A text as trace lines show it: quoted, at most 40 bytes of it (cut at a
-/// character boundary, "…" marking the cut), bad bytes replaced.
-std::string quotedForTrace(std::string_view text);
 
 /// A numeric field of the reply as an int: the text's number truncated, 0
 /// for a missing field or text that is no number; nothing for a number

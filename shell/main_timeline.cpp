@@ -8,10 +8,10 @@
 
 #include "assets/sounds.hpp"
 #include "platform/runtime.hpp"
+#include "platform/store.hpp"
 #include "publisher/admobad.hpp"
 #include "publisher/cg.hpp"
 #include "publisher/gameconfig.hpp"
-#include "publisher/server_reply.hpp"
 #include "shell/clips.hpp"
 
 namespace shell {
@@ -177,8 +177,7 @@ void MainTimeline::openProgressStore() {
   if (stored.type() != rt::Value::Type::Int || stored.toInt() != numberOfButtons) {
     // The store keeps the count in effect, as the int it always holds; like
     // the defaults above it reaches the disk with the next flush.
-    const std::string shown = stored.isString() ? publisher::quotedForTrace(*stored.asString()) : stored.toString();
-    rt::trace("stored levelsUnlocked " + shown + " is not a level count from " + std::to_string(kFewestButtons) +
+    rt::trace("stored levelsUnlocked " + rt::storedForTrace(stored) + " is not a level count from " + std::to_string(kFewestButtons) +
               " to " + std::to_string(kMostButtons) + ": " + std::to_string(numberOfButtons) + " is used");
     data.set("levelsUnlocked", numberOfButtons);
   }
