@@ -14,7 +14,6 @@
 // Cold: an empty icon cache (every icon downloaded and written). Warm: every
 // icon read from the cache.
 #include <benchmark/benchmark.h>
-#include <httplib.h>
 
 #include <chrono>
 #include <ctime>
@@ -36,6 +35,7 @@
 #include "publisher/image_loader.hpp"
 #include "publisher/moregame.hpp"
 #include "publisher/settings.hpp"
+#include "tests/publisher/loopback_server.hpp"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -71,9 +71,8 @@ std::string icon() {
 }
 
 /// The publisher's server on 127.0.0.1: the list of 64 games, the same icon under every name.
-class Server {
- public:
-  explicit Server(std::string png) : png_(std::move(png)) {
+struct Server : strip_test::LoopbackServer {
+  explicit Server(const std::string& png) : iconBytes(png.size()) {
     std::string names, codes, icons;
     for (int i = 0; i < kEntries; ++i) {
       const std::string sep = i ? "|" : "";
@@ -81,29 +80,10 @@ class Server {
       codes += sep + "com.bench.game" + std::to_string(i);
       icons += sep + "icon" + std::to_string(i);
     }
-    reply_ = names + "|" + codes + "|" + icons + "#1#0#noad#noad";
-    svr_.Get("/gamead/adnew0120.asp",
-             [this](const httplib::Request&, httplib::Response& res) { res.set_content(reply_, "text/plain"); });
-    svr_.Get(R"(/ico/(.*))", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_content(png_, "image/png");
-    });
-    port_ = svr_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { svr_.listen_after_bind(); });
-    for (int i = 0; i < 1000 && !svr_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    reply(names + "|" + codes + "|" + icons + "#1#0#noad#noad");
+    anyIcon(png);
   }
-  ~Server() {
-    svr_.stop();
-    thread_.join();
-  }
-  std::string address() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  size_t iconBytes() const { return png_.size(); }
-
- private:
-  std::string png_;
-  std::string reply_;
-  httplib::Server svr_;
-  std::thread thread_;
-  int port_ = 0;
+  const size_t iconBytes;
 };
 
 /// A line of /proc/self/status, in MB.
@@ -219,7 +199,7 @@ void BM_StripOf64LargeIconsCold(benchmark::State& state) {
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
-  report(state, f, server.iconBytes());
+  report(state, f, server.iconBytes);
 }
 BENCHMARK(BM_StripOf64LargeIconsCold)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -231,7 +211,7 @@ void BM_StripOf64LargeIconsWarm(benchmark::State& state) {
   for (auto _ : state) f = loadStrip(server, dir);
   std::error_code ec;
   fs::remove_all(dir, ec);
-  report(state, f, server.iconBytes());
+  report(state, f, server.iconBytes);
 }
 BENCHMARK(BM_StripOf64LargeIconsWarm)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -2,16 +2,12 @@
 // application storage folder, against a loopback stand-in of the publisher's
 // server.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
-#include <mutex>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>

@@ -2,13 +2,10 @@
 // the request, the reply's five fields, the store writes, the strip's layout
 // and its tablet scaling.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <mutex>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
