@@ -58,6 +58,11 @@ namespace {
 
 constexpr const char* kUnknownType = "Error #2124: Loaded file is an unknown type.";
 
+/// The error of bytes over a loader's limit.
+std::string overByteLimit(size_t maxBytes) {
+  return std::string(kUnknownType) + " (more than " + std::to_string(maxBytes) + " bytes)";
+}
+
 /// Non-premultiplied RGBA, w × h, reduced to tw × th: every source pixel falls
 /// in one target pixel, which takes the alpha-weighted average of its pixels.
 std::shared_ptr<BitmapData> reduce(const stbi_uc* rgba, int w, int h, int tw, int th, bool transparent) {
@@ -111,7 +116,7 @@ std::shared_ptr<BitmapData> decodeImage(std::span<const uint8_t> bytes, const Lo
     return nullptr;
   };
   if (context.maxBytes && bytes.size() > context.maxBytes)
-    return fail(std::string(kUnknownType) + " (more than " + std::to_string(context.maxBytes) + " bytes)");
+    return fail(overByteLimit(context.maxBytes));
   const std::optional<PictureSize> size = pictureSize(bytes);
   if (!size) return fail(kUnknownType);
   int w = size->width, h = size->height;
@@ -225,7 +230,7 @@ void Loader::load(const URLRequest& request, const LoaderContext& context) {
           std::error_code ec;
           const auto size = std::filesystem::file_size(path, ec);
           if (!ec && size > maxBytes) {
-            error = std::string(kUnknownType) + " (more than " + std::to_string(maxBytes) + " bytes)";
+            error = overByteLimit(maxBytes);
             return std::nullopt;
           }
         }
