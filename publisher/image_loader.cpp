@@ -33,10 +33,13 @@ Downloads& downloads() {
   return d;
 }
 
+/// Whether a download may start now.
+bool slotFree() { return downloads().active < std::max(1, settings().maxIconDownloads); }
+
 /// Starts the downloads of waiting tiles while slots are free.
 void startWaiting() {
   Downloads& d = downloads();
-  while (d.active < std::max(1, settings().maxIconDownloads) && !d.waiting.empty()) {
+  while (slotFree() && !d.waiting.empty()) {
     ImageLoader* next = d.waiting.front();
     d.waiting.pop_front();
     next->startWaitingDownload();
@@ -94,12 +97,11 @@ ImageLoader::ImageLoader(double _w, double _h, double _ix, double _iy, const std
       // An address that cannot be parsed fails here, whenever its turn would come.
       (void)rt::detail::parseUrl(url);
       url_ = url;
-      Downloads& d = downloads();
-      if (d.active < std::max(1, settings().maxIconDownloads)) {
+      if (slotFree()) {
         startDownload();
       } else {
         waiting_ = true;
-        d.waiting.push_back(this);
+        downloads().waiting.push_back(this);
       }
     }
   } catch (const std::exception& e) {
