@@ -273,13 +273,11 @@ TEST_F(Http, NavigateToUrlIsRecordedInOrder) {
   EXPECT_EQ(opened[1].url, "market://details?id=com.x");
 }
 
-}  // namespace
-
-namespace {
 TEST_F(Http, ADownloadThatTricklesIsCutOffAtTheWholeTimeLimit) {
   rt::URLLoader::limits().totalTimeout = 400ms;
   Heard heard = fetch(server_.url("/trickle"));
   ASSERT_EQ(heard.types, std::vector<std::string>{rt::Event::IO_ERROR});
   EXPECT_NE(heard.text.find("timed out after 400 ms"), std::string::npos) << heard.text;
 }
+
 }  // namespace
