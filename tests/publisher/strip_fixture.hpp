@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -88,6 +90,25 @@ class StripRuntime : public ::testing::Test {
   std::filesystem::path dir_;
   std::unique_ptr<rt::Runtime> runtime_;
   std::shared_ptr<rt::MovieClip> root_;
+};
+
+/// Runs on a phone in Chinese against a server of the test's own.
+class StripServed : public StripRuntime {
+ protected:
+  // The game goes before the server it talks to.
+  ~StripServed() override { runtime_.reset(); }
+
+  /// Starts a run whose strip gets `reply` for its list.
+  void start(const std::string& reply) {
+    server_.reply(reply);
+    StripRuntime::start("phone-zh-CN", server_.address());
+  }
+  static std::string read(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  LoopbackServer server_;
 };
 
 }  // namespace strip_test

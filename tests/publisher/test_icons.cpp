@@ -35,21 +35,11 @@ using strip_test::kPng;
 
 /// Runs of the game over one data folder: each start is a new run that shows
 /// the main menu, whose strip asks the server for its list.
-class IconTest : public strip_test::StripRuntime {
+class IconTest : public strip_test::StripServed {
  protected:
   IconTest() { server_.icon("gicon.png", kPng); }
-  // The game goes before the server it talks to.
-  ~IconTest() override { runtime_.reset(); }
 
-  void start(const std::string& reply) {
-    server_.reply(reply);
-    StripRuntime::start("phone-zh-CN", server_.address());
-  }
   fs::path storage() { return rt::File::applicationStorageDirectory().path(); }
-  static std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
   /// Every file below the test's folder, relative to it.
   std::vector<std::string> files() {
     std::vector<std::string> out;
@@ -58,8 +48,6 @@ class IconTest : public strip_test::StripRuntime {
     std::sort(out.begin(), out.end());
     return out;
   }
-
-  strip_test::LoopbackServer server_;
 };
 
 const std::string kOneGame = "Game|air.com.pub.game|gicon#0#0#noad#noad";

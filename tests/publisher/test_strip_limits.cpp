@@ -27,24 +27,13 @@ namespace fs = std::filesystem;
 using publisher::ImageLoader;
 using strip_test::makePng;
 
-class StripLimits : public strip_test::StripRuntime {
+class StripLimits : public strip_test::StripServed {
  protected:
-  // The game goes before the server it talks to.
-  ~StripLimits() override { runtime_.reset(); }
-
-  void start(const std::string& reply) {
-    server_.reply(reply);
-    StripRuntime::start("phone-zh-CN", server_.address());
-  }
   /// The storage folder, made before any run.
   fs::path storage() { return dir_ / "app-storage"; }
   static void write(const fs::path& p, const std::string& bytes) {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << bytes;
-  }
-  static std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
   /// A reply listing the games with these codes, each with the icon of the same name.
   static std::string reply(const std::vector<std::string>& codes) {
@@ -55,8 +44,6 @@ class StripLimits : public strip_test::StripRuntime {
     for (const auto& c : codes) list += "|" + c;
     return list + "#0#0#noad#noad";
   }
-
-  strip_test::LoopbackServer server_;
 };
 
 TEST(StripSettings, TheLimitsDefaultToTheBoundsOfTheGame) {
