@@ -2,36 +2,10 @@
 
 #include <ostream>
 
+#include "platform/text.hpp"
+
 namespace app {
 namespace {
-
-/// The length of the valid UTF-8 sequence at `s[i]` (a lead byte of two to
-/// four bytes), or 0: overlong forms, surrogates and code points past U+10FFFF
-/// are not valid.
-size_t utf8Length(std::string_view s, size_t i) {
-  auto at = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = at(i);
-  size_t n;
-  unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
-  if (c >= 0xC2 && c <= 0xDF) {
-    n = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (s.size() - i < n) return 0;
-  if (at(i + 1) < lo || at(i + 1) > hi) return 0;
-  for (size_t k = 2; k < n; ++k)
-    if ((at(i + k) & 0xC0) != 0x80) return 0;
-  return n;
-}
 
 void hex(std::string& out, const char* prefix, unsigned v, int digits) {
   static const char* d = "0123456789abcdef";
@@ -50,8 +24,9 @@ void appendEscaped(std::string& out, std::string_view s) {
       ++i;
       continue;
     }
-    const size_t n = utf8Length(s, i);
-    if (n == 0) {
+    const rt::Utf8Sequence seq = rt::utf8SequenceAt(s, i);
+    const size_t n = seq.length;
+    if (!seq.valid) {
       hex(out, "\\x", c, 2);
       ++i;
     } else if (c == 0xC2 && static_cast<unsigned char>(s[i + 1]) <= 0x9F) {

@@ -2,39 +2,37 @@
 
 namespace rt {
 
+Utf8Sequence utf8SequenceAt(std::string_view text, size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  if (lead < 0x80) return {1, true};
+  // Continuation bytes the lead byte asks for, and the range of the first.
+  size_t need = 0;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) need = 1;
+  else if (lead == 0xE0) need = 2, lo = 0xA0;
+  else if (lead == 0xED) need = 2, hi = 0x9F;
+  else if (lead >= 0xE1 && lead <= 0xEF) need = 2;
+  else if (lead == 0xF0) need = 3, lo = 0x90;
+  else if (lead == 0xF4) need = 3, hi = 0x8F;
+  else if (lead >= 0xF1 && lead <= 0xF3) need = 3;
+  size_t got = 0;
+  while (got < need && at + 1 + got < text.size()) {
+    const auto c = static_cast<unsigned char>(text[at + 1 + got]);
+    if (c < (got == 0 ? lo : 0x80) || c > (got == 0 ? hi : 0xBF)) break;
+    ++got;
+  }
+  return {1 + got, need > 0 && got == need};
+}
+
 std::string validUtf8(std::string_view text) {
   static constexpr std::string_view kReplacement = "\xef\xbf\xbd";
   std::string out;
   out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-      out += static_cast<char>(lead);
-      ++i;
-      continue;
-    }
-    // Continuation bytes the lead byte asks for, and the range of the first.
-    int need = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) need = 1;
-    else if (lead == 0xE0) need = 2, lo = 0xA0;
-    else if (lead == 0xED) need = 2, hi = 0x9F;
-    else if (lead >= 0xE1 && lead <= 0xEF) need = 2;
-    else if (lead == 0xF0) need = 3, lo = 0x90;
-    else if (lead == 0xF4) need = 3, hi = 0x8F;
-    else if (lead >= 0xF1 && lead <= 0xF3) need = 3;
-    size_t j = i + 1;
-    int got = 0;
-    while (need > 0 && got < need && j < text.size()) {
-      const auto c = static_cast<unsigned char>(text[j]);
-      if (c < (got == 0 ? lo : 0x80) || c > (got == 0 ? hi : 0xBF)) break;
-      ++j;
-      ++got;
-    }
-    if (need > 0 && got == need) out.append(text.substr(i, j - i));
+  for (size_t i = 0; i < text.size();) {
+    const Utf8Sequence seq = utf8SequenceAt(text, i);
+    if (seq.valid) out.append(text.substr(i, seq.length));
     else out += kReplacement;
-    i = j;
+    i += seq.length;
   }
   return out;
 }

@@ -1,9 +1,23 @@
 #pragma once
 // Text as the runtime keeps it: UTF-8.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace rt {
+
+/// The bytes from `text[at]` on that belong together as one UTF-8 sequence.
+struct Utf8Sequence {
+  size_t length = 0;   // at least 1
+  bool valid = false;  // one well-formed character
+};
+
+/// The sequence at `text[at]` (at < text.size()). A well-formed character
+/// takes its bytes; an ill-formed sequence takes its lead byte and the
+/// continuation bytes that fit it before it breaks off (its maximal
+/// ill-formed run). Overlong forms, surrogates and code points past U+10FFFF
+/// are ill-formed.
+Utf8Sequence utf8SequenceAt(std::string_view text, size_t at);
 
 /// The text with every byte that is not part of well-formed UTF-8 replaced by
 /// U+FFFD (one per maximal ill-formed run, as decoders do).
