@@ -36,6 +36,13 @@ struct LevelSpec {
   std::function<Census(int k)> viewListeners;
 };
 
+/// Harness options with levels 1 to n open, so that the menu's Play enters level n.
+inline escape_test::HarnessOptions unlocked(int n) {
+  escape_test::HarnessOptions o;
+  o.stores["zozarede"]["levelsUnlocked"] = rt::Value(n + 1);
+  return o;
+}
+
 /// A point on the stage.
 struct At {
   double x = 0, y = 0;
@@ -52,12 +59,6 @@ class LevelTest : public ::testing::Test {
     menuStage_ = h.listenerCensus()["stage"];
     h.heard();
     h.trace();
-  }
-
-  static escape_test::HarnessOptions unlocked(int n) {
-    escape_test::HarnessOptions o;
-    o.stores["zozarede"]["levelsUnlocked"] = rt::Value(n + 1);
-    return o;
   }
 
   // --- input, each followed by one frame and the census --------------------------------------------

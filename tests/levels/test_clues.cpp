@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/screen.hpp"
+#include "tests/levels/level_fixture.hpp"
 #include "tests/support/harness.hpp"
 
 namespace {
@@ -81,7 +82,7 @@ Strings all(const std::string& s, const std::string& pattern) {
 
 class Player {
  public:
-  explicit Player(int level) : h_(options(level)) {
+  explicit Player(int level) : h_(levelfix::unlocked(level)) {
     h_.tick();  // frame 1 hands over to the main menu
     step("levButton");
     step("levels.lv" + std::to_string(level));
@@ -149,12 +150,6 @@ class Player {
   [[noreturn]] void fail(const std::string& why) { throw std::runtime_error(why + "\n" + screen()); }
 
  private:
-  static escape_test::HarnessOptions options(int level) {
-    escape_test::HarnessOptions o;
-    o.stores["zozarede"]["levelsUnlocked"] = rt::Value(level + 1);
-    return o;
-  }
-
   escape_test::GameHarness h_;
   std::string opened_;
 };
