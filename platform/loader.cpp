@@ -149,13 +149,6 @@ std::shared_ptr<BitmapData> decodeImage(std::span<const uint8_t> bytes, const Lo
 
 namespace {
 
-/// The threads that read and decode pictures. Each decode holds the full
-/// picture for a moment: two at a time bound the memory.
-WorkerPool& decodePool() {
-  static WorkerPool* pool = new WorkerPool(2);
-  return *pool;
-}
-
 /// Delivers a load's outcome to its information object (main thread).
 void deliver(const std::shared_ptr<LoaderInfo>& info, Loader* self, std::shared_ptr<BitmapData> picture,
              const std::string& error) {
@@ -295,7 +288,7 @@ void Loader::start(std::string url, Reader read, const LoaderContext& context) {
   rt.addOutstanding(+1);
   // The worker holds the information object weakly: it is let go on the main thread only.
   std::weak_ptr<LoaderInfo> weakInfo = info_;
-  decodePool().submit([job, weakInfo, generation, read = std::move(read), context] {
+  rt.pictureWorkers().submit([job, weakInfo, generation, read = std::move(read), context] {
     {
       std::lock_guard<std::mutex> lock(job->m);
       if (job->abandoned) return;

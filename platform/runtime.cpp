@@ -52,6 +52,10 @@ Runtime::~Runtime() {
   root_.reset();
   stage_.reset();
   stores_.clear();
+  // Work still running for the display list or the stores ends here; the
+  // store writes still queued are written.
+  pictureWorkers_.reset();
+  storeWriter_.reset();
   // A timer may own a sound channel whose destructor clears its timer: let
   // them go only after the list is empty.
   auto timers = std::move(timers_);

@@ -20,6 +20,7 @@
 #include "platform/movie.hpp"
 #include "platform/sound.hpp"
 #include "platform/store.hpp"
+#include "platform/workers.hpp"
 
 namespace rt {
 
@@ -109,6 +110,10 @@ class Runtime {
   void addOutstanding(int delta);
   /// Runs queued work now (the tick does this too).
   void drainQueue();
+  /// The threads that read, write and decode pictures (a few at a time).
+  WorkerPool& pictureWorkers() { return *pictureWorkers_; }
+  /// The one thread that writes store files, in the order their flushes came.
+  WorkerPool& storeWriter() { return *storeWriter_; }
 
   // --- enter-frame broadcast ---------------------------------------------
   void registerEnterFrame(EventDispatcher* d);
@@ -180,6 +185,10 @@ class Runtime {
   std::mutex queueMutex_;
   std::vector<std::function<void()>> queue_;
   int outstanding_ = 0;
+  // Joined when the runtime goes (what they still hold queued runs first), so
+  // no work of theirs outlives the runtime.
+  std::unique_ptr<WorkerPool> pictureWorkers_ = std::make_unique<WorkerPool>(2);
+  std::unique_ptr<WorkerPool> storeWriter_ = std::make_unique<WorkerPool>(1);
 
   std::vector<EventDispatcher*> enterFrame_;
   std::vector<MovieClip*> playing_;
