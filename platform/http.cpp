@@ -1,18 +1,16 @@
 #include "platform/http.hpp"
 
-#include <httplib.h>
+#include <curl/curl.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <condition_variable>
-#include <functional>
+#include <chrono>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/errors.hpp"
 #include "platform/runtime.hpp"
-#include "platform/workers.hpp"
 
 namespace rt {
 
@@ -75,128 +73,48 @@ ParsedUrl parseUrl(const std::string& url) {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 struct Outcome {
   bool ok = false;
   std::string body;
   std::string reason;  // why it failed
 };
 
-/// Starts each download's thread from a thread of its own, so that starting a
-/// download costs the main thread a queued job, not a new thread.
-void launch(std::function<void()> work) {
-  static WorkerPool* launcher = new WorkerPool(1);
-  launcher->submit([work = std::move(work)]() mutable { std::thread(std::move(work)).detach(); });
+/// libcurl's process-wide set-up, once, before any thread uses it (a static
+/// local is initialised once, whichever thread comes first).
+void initCurlOnce() {
+  static const CURLcode init = curl_global_init(CURL_GLOBAL_DEFAULT);
+  (void)init;
 }
+
+std::string ms(std::chrono::milliseconds t) { return std::to_string(t.count()) + " ms"; }
 
 }  // namespace
 
-/// One download, shared by the loader (main thread) and its worker thread.
+/// One download, shared by the loader (main thread) and the download thread.
 struct URLLoader::Job {
-  Runtime* runtime = nullptr;
-  URLLoader* owner = nullptr;  // main thread only; null once abandoned or delivered
+  // Main thread only.
+  URLLoader* owner = nullptr;  // null once abandoned or delivered
+  std::weak_ptr<detail::Downloads> downloads;
 
-  std::mutex m;                        // guards the three below
-  bool abandoned = false;              // the loader gave the download up
-  bool handedOver = false;             // the worker queued the outcome
-  httplib::Client* client = nullptr;   // the request in flight
-  size_t maxBody = 0;                  // set before the worker starts
+  // Set before the job is handed to the download thread, then only read.
+  std::string url;      // as asked, for the error text
+  std::string address;  // as sent
+  HttpLimits limits;
+  size_t maxBody = 0;
 
-  /// The worker's body: fetch, then queue the outcome unless abandoned.
-  static void run(std::shared_ptr<Job> job, detail::ParsedUrl u, std::string url, HttpLimits limits) {
-    Outcome out = fetch(*job, u, limits);
-    std::lock_guard<std::mutex> lock(job->m);
-    if (job->abandoned) return;  // the loader has settled the runtime's count
-    job->handedOver = true;
-    Runtime* rt = job->runtime;
-    rt->post([job, out = std::move(out), url = std::move(url)] { deliver(job, out, url); });
-    rt->addOutstanding(-1);
-  }
+  std::mutex m;            // guards the two below
+  bool abandoned = false;  // the loader gave the download up
+  bool handedOver = false; // the outcome is queued for the main thread
 
-  static Outcome fetch(Job& job, const detail::ParsedUrl& u, const HttpLimits& limits) {
-    if (u.scheme != "http") return {false, {}, "unsupported scheme " + u.scheme};
-    httplib::Client cli(u.host, u.port);
-    cli.set_connection_timeout(limits.connectTimeout);
-    cli.set_read_timeout(limits.readTimeout);
-    cli.set_write_timeout(limits.readTimeout);
-    {
-      std::lock_guard<std::mutex> lock(job.m);
-      if (job.abandoned) return {};
-      job.client = &cli;
-    }
-    Outcome out;
-    int status = 0;
-    bool tooLarge = false;
-    bool tooSlow = false;
-    const size_t maxBody = job.maxBody;
-    const auto deadline = std::chrono::steady_clock::now() + limits.totalTimeout;
-    // The whole download, from the connection to the last byte, is bounded: a
-    // watchdog stops the request when the time is up, whatever stage it is in
-    // (a server that sends its headers a byte at a time never trips the read
-    // time-out). The socket may not be open yet when the time is up: it keeps
-    // stopping until the request is over.
-    std::mutex watchMutex;
-    std::condition_variable watchCv;
-    bool over = false;
-    std::atomic<bool> expired{false};
-    std::thread watchdog([&] {
-      std::unique_lock<std::mutex> lock(watchMutex);
-      if (watchCv.wait_until(lock, deadline, [&] { return over; })) return;
-      expired = true;
-      while (!over) {
-        cli.stop();
-        watchCv.wait_for(lock, std::chrono::milliseconds(20), [&] { return over; });
-      }
-    });
-    auto res = cli.Get(
-        u.target, httplib::Headers{},
-        [&](const httplib::Response& r) {
-          status = r.status;
-          return status >= 200 && status < 300;
-        },
-        [&](const char* data, size_t n) {
-          if (std::chrono::steady_clock::now() > deadline) {
-            tooSlow = true;
-            return false;
-          }
-          if (out.body.size() + n > maxBody) {
-            tooLarge = true;
-            return false;
-          }
-          out.body.append(data, n);
-          return true;
-        });
-    {
-      std::lock_guard<std::mutex> lock(watchMutex);
-      over = true;
-    }
-    watchCv.notify_all();
-    watchdog.join();
-    {
-      std::lock_guard<std::mutex> lock(job.m);
-      job.client = nullptr;
-    }
-    if (res && !expired) {
-      out.ok = true;
-    } else if (tooSlow || expired) {
-      out.reason = "timed out after " + std::to_string(limits.totalTimeout.count()) + " ms";
-    } else if (tooLarge) {
-      out.reason = "body larger than " + std::to_string(maxBody) + " bytes";
-    } else if (status != 0 && (status < 200 || status >= 300)) {
-      out.reason = "status " + std::to_string(status);
-    } else {
-      switch (res.error()) {
-        case httplib::Error::Connection: out.reason = "connection failed"; break;
-        case httplib::Error::ConnectionTimeout: out.reason = "connect timed out"; break;
-        case httplib::Error::Read: out.reason = "read failed or timed out"; break;
-        default: out.reason = httplib::to_string(res.error()); break;
-      }
-    }
-    if (!out.ok) out.body.clear();
-    return out;
+  bool isAbandoned() {
+    std::lock_guard<std::mutex> lock(m);
+    return abandoned;
   }
 
   /// On the main thread: fills in the loader and dispatches its event.
-  static void deliver(const std::shared_ptr<Job>& job, const Outcome& out, const std::string& url) {
+  static void deliver(const std::shared_ptr<Job>& job, const Outcome& out) {
     URLLoader* self = job->owner;
     if (!self) return;
     job->owner = nullptr;
@@ -208,11 +126,275 @@ struct URLLoader::Job {
       self->dispatchEvent(e);
     } else {
       Event e(Event::IO_ERROR);
-      e.text = "Error #2032: Stream Error. URL: " + url + " (" + out.reason + ")";
+      e.text = "Error #2032: Stream Error. URL: " + job->url + " (" + out.reason + ")";
       self->dispatchEvent(e);
     }
   }
 };
+
+namespace detail {
+
+class Downloads {
+ public:
+  explicit Downloads(Runtime& runtime) : runtime_(runtime) {
+    initCurlOnce();
+    multi_ = curl_multi_init();
+    if (!multi_) throw std::runtime_error("libcurl cannot start");
+    try {
+      thread_ = std::thread([this] { run(); });
+    } catch (...) {
+      curl_multi_cleanup(multi_);
+      throw;
+    }
+  }
+  ~Downloads() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      stopping_ = true;
+    }
+    curl_multi_wakeup(multi_);
+    thread_.join();
+    curl_multi_cleanup(multi_);
+  }
+  Downloads(const Downloads&) = delete;
+  Downloads& operator=(const Downloads&) = delete;
+
+  Runtime& runtime() { return runtime_; }
+
+  /// Main thread: hands a job over; it starts at the thread's next turn.
+  void start(std::shared_ptr<URLLoader::Job> job) {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      incoming_.push_back(std::move(job));
+    }
+    curl_multi_wakeup(multi_);
+  }
+  /// Any thread: the thread looks at its downloads now (one was abandoned).
+  void wake() { curl_multi_wakeup(multi_); }
+
+ private:
+  using Job = URLLoader::Job;
+
+  /// A download in flight; the download thread's alone.
+  struct Transfer {
+    std::shared_ptr<Job> job;
+    CURL* easy = nullptr;
+    std::string body;
+    size_t head = 0;              // bytes of the head so far
+    bool gotBody = false;
+    bool connected = false;
+    Clock::time_point started;
+    Clock::time_point progress;   // the last line of the head or bytes of the body
+    std::string reason;           // why this side stopped it, if it did
+  };
+
+  static size_t onHeader(char* data, size_t size, size_t n, void* p) {
+    auto& t = *static_cast<Transfer*>(p);
+    const size_t len = size * n;
+    t.progress = Clock::now();
+    const HttpLimits& l = t.job->limits;
+    if (len > l.maxLine) {
+      t.reason = "response line longer than " + std::to_string(l.maxLine) + " bytes";
+      return 0;
+    }
+    t.head += len;
+    if (t.head > l.maxHead) {
+      t.reason = "headers larger than " + std::to_string(l.maxHead) + " bytes";
+      return 0;
+    }
+    (void)data;
+    return len;
+  }
+
+  static size_t onBody(char* data, size_t size, size_t n, void* p) {
+    auto& t = *static_cast<Transfer*>(p);
+    const size_t len = size * n;
+    t.progress = Clock::now();
+    if (!t.gotBody) {
+      // The status is known once the body begins: a body of any other status
+      // than 2xx is never read.
+      t.gotBody = true;
+      long status = 0;
+      curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+      if (status < 200 || status >= 300) {
+        t.reason = "status " + std::to_string(status);
+        return 0;
+      }
+    }
+    if (len > t.job->maxBody - t.body.size()) {
+      t.reason = "body larger than " + std::to_string(t.job->maxBody) + " bytes";
+      return 0;
+    }
+    t.body.append(data, len);
+    return len;
+  }
+
+  void add(std::shared_ptr<Job> job) {
+    auto t = std::make_unique<Transfer>();
+    t->job = std::move(job);
+    t->started = t->progress = Clock::now();
+    t->easy = curl_easy_init();
+    if (!t->easy) {
+      finish(*t, {false, {}, "libcurl cannot start a download"});
+      return;
+    }
+    const Job& j = *t->job;
+    CURL* e = t->easy;
+    curl_easy_setopt(e, CURLOPT_URL, j.address.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(e, CURLOPT_PROXY, "");  // never through a proxy named in the environment
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(j.limits.connectTimeout.count()));
+    // A declared length over the limit fails before the body is read.
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(j.maxBody));
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Downloads::onHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Downloads::onBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    if (curl_multi_add_handle(multi_, e) != CURLM_OK) {
+      finish(*t, {false, {}, "libcurl cannot start a download"});
+      curl_easy_cleanup(e);
+      return;
+    }
+    transfers_.push_back(std::move(t));
+  }
+
+  /// Why a transfer that libcurl ended failed.
+  static std::string reasonFor(const Transfer& t, CURLcode code) {
+    if (!t.reason.empty()) return t.reason;
+    switch (code) {
+      case CURLE_COULDNT_RESOLVE_HOST:
+      case CURLE_COULDNT_CONNECT: return "connection failed";
+      // The only time-out left to libcurl; the others are this thread's.
+      case CURLE_OPERATION_TIMEDOUT: return "connect timed out";
+      case CURLE_FILESIZE_EXCEEDED: return "body larger than " + std::to_string(t.job->maxBody) + " bytes";
+      // libcurl gives up a line of the head that passes its own limit.
+      case CURLE_OUT_OF_MEMORY:
+        if (!t.gotBody) return "response line longer than " + std::to_string(t.job->limits.maxLine) + " bytes";
+        return "out of memory";
+      case CURLE_WEIRD_SERVER_REPLY:
+      case CURLE_UNSUPPORTED_PROTOCOL: return "not an HTTP reply";
+      case CURLE_RECV_ERROR:
+      case CURLE_SEND_ERROR:
+      case CURLE_GOT_NOTHING:
+      case CURLE_PARTIAL_FILE: return "read failed or timed out";
+      default: return curl_easy_strerror(code);
+    }
+  }
+
+  /// A transfer libcurl has ended.
+  void ended(Transfer& t, CURLcode code) {
+    Outcome out;
+    if (code == CURLE_OK) {
+      long status = 0;
+      curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+      if (status >= 200 && status < 300) {
+        out.ok = true;
+        out.body = std::move(t.body);
+      } else {
+        out.reason = "status " + std::to_string(status);
+      }
+    } else {
+      out.reason = reasonFor(t, code);
+    }
+    finish(t, std::move(out));
+  }
+
+  /// Queues the outcome for the main thread, unless the loader gave it up.
+  void finish(Transfer& t, Outcome out) {
+    const std::shared_ptr<Job>& job = t.job;
+    std::lock_guard<std::mutex> lock(job->m);
+    if (job->abandoned) return;  // the loader has settled the runtime's count
+    job->handedOver = true;
+    runtime_.post([job, out = std::move(out)] { Job::deliver(job, out); });
+    runtime_.addOutstanding(-1);
+  }
+
+  /// The time-outs this thread keeps (libcurl's own are in seconds); the
+  /// reason when one has passed. `wait` is lowered to the time left.
+  static std::string overdue(Transfer& t, Clock::time_point now, std::chrono::milliseconds& wait) {
+    const HttpLimits& l = t.job->limits;
+    auto left = [&](Clock::time_point due) {
+      wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(due - now));
+      return due <= now;
+    };
+    if (left(t.started + l.totalTimeout)) return "timed out after " + ms(l.totalTimeout);
+    if (!t.connected) {
+      curl_off_t connect = 0;
+      curl_easy_getinfo(t.easy, CURLINFO_CONNECT_TIME_T, &connect);
+      if (connect == 0) return {};  // libcurl's connect time-out holds till then
+      t.connected = true;
+      t.progress = std::max(t.progress, now);
+    }
+    if (left(t.progress + l.readTimeout)) return "read failed or timed out";
+    return {};
+  }
+
+  void drop(std::vector<std::unique_ptr<Transfer>>::iterator it) {
+    curl_multi_remove_handle(multi_, (*it)->easy);
+    curl_easy_cleanup((*it)->easy);
+    transfers_.erase(it);
+  }
+
+  void run() {
+    for (;;) {
+      std::vector<std::shared_ptr<Job>> fresh;
+      {
+        std::lock_guard<std::mutex> lock(m_);
+        if (stopping_) break;
+        fresh.swap(incoming_);
+      }
+      for (auto& job : fresh) add(std::move(job));
+
+      int running = 0;
+      curl_multi_perform(multi_, &running);
+      int left = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        auto it = std::find_if(transfers_.begin(), transfers_.end(),
+                               [&](const auto& t) { return t->easy == msg->easy_handle; });
+        if (it == transfers_.end()) continue;
+        ended(**it, msg->data.result);
+        drop(it);
+      }
+
+      // Abandoned downloads go at once; overdue ones fail.
+      const auto now = Clock::now();
+      std::chrono::milliseconds wait{1000};
+      for (auto it = transfers_.begin(); it != transfers_.end();) {
+        Transfer& t = **it;
+        if (t.job->isAbandoned()) {
+          drop(it);
+          continue;
+        }
+        if (std::string reason = overdue(t, now, wait); !reason.empty()) {
+          finish(t, {false, {}, std::move(reason)});
+          drop(it);
+          continue;
+        }
+        ++it;
+      }
+      curl_multi_poll(multi_, nullptr, 0, static_cast<int>(std::max<long>(wait.count(), 0)), nullptr);
+    }
+    while (!transfers_.empty()) drop(transfers_.end() - 1);
+  }
+
+  Runtime& runtime_;
+  CURLM* multi_ = nullptr;
+  std::mutex m_;  // guards the two below
+  std::vector<std::shared_ptr<Job>> incoming_;
+  bool stopping_ = false;
+  std::vector<std::unique_ptr<Transfer>> transfers_;
+  std::thread thread_;
+};
+
+std::shared_ptr<Downloads> startDownloads(Runtime& runtime) { return std::make_shared<Downloads>(runtime); }
+
+}  // namespace detail
 
 HttpLimits& URLLoader::limits() {
   static HttpLimits l;
@@ -226,15 +408,27 @@ void URLLoader::load(const URLRequest& request) {
   close();
   Runtime& rt = Runtime::current();
   auto job = std::make_shared<Job>();
-  job->runtime = &rt;
   job->owner = this;
-  job->maxBody = maxBytes != 0 ? std::min(maxBytes, limits().maxBody) : limits().maxBody;
+  job->url = request.url;
   job_ = job;
+  auto failLater = [&](std::string reason) {
+    job->handedOver = true;
+    rt.post([job, reason = std::move(reason)] { Job::deliver(job, {false, {}, reason}); });
+  };
+  if (u.scheme != "http") return failLater("unsupported scheme " + u.scheme);
+  job->address = "http://" + (u.host.find(':') != std::string::npos ? "[" + u.host + "]" : u.host) + ":" +
+                 std::to_string(u.port) + u.target;
+  job->limits = limits();
+  job->maxBody = maxBytes != 0 ? std::min(maxBytes, limits().maxBody) : limits().maxBody;
+  std::shared_ptr<detail::Downloads> downloads;
+  try {
+    downloads = rt.downloads();
+  } catch (const std::exception& e) {
+    return failLater(std::string("no download thread: ") + e.what());
+  }
+  job->downloads = downloads;
   rt.addOutstanding(+1);
-  launch(
-      [job, u = std::move(u), url = request.url, limits = limits()]() mutable {
-        Job::run(std::move(job), std::move(u), std::move(url), limits);
-      });
+  downloads->start(job);
 }
 
 void URLLoader::close() {
@@ -246,10 +440,14 @@ void URLLoader::close() {
     std::lock_guard<std::mutex> lock(job->m);
     job->abandoned = true;
     queued = job->handedOver;
-    if (job->client) job->client->stop();  // the worker errors out and ends on its own
   }
-  // The worker will not queue anything now; take back its mark on the runtime.
-  if (!queued && Runtime::hasCurrent() && &Runtime::current() == job->runtime) job->runtime->addOutstanding(-1);
+  // The download thread will queue nothing now: take back the download's mark
+  // on the runtime, and have the thread drop it at once. A runtime that is
+  // gone took its downloads with it.
+  if (auto downloads = job->downloads.lock()) {
+    if (!queued) downloads->runtime().addOutstanding(-1);
+    downloads->wake();
+  }
 }
 
 std::string percentEncode(std::string_view text, std::string_view alsoKeep) {

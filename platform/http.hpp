@@ -1,14 +1,19 @@
 #pragma once
 // Downloads and opening addresses: URLRequest, URLLoader and navigateToURL.
 //
-// URLLoader::load sends a plain GET over HTTP on a worker thread, with connect
-// and read time-outs, a limit on the whole download's time and a limit on the
-// body's size. The outcome is queued for
+// URLLoader::load sends a plain GET over HTTP (libcurl; no redirects, no other
+// protocol) on the runtime's download thread, with connect and read time-outs,
+// a limit on the whole download's time, on each line of the response's head,
+// on the head as a whole and on the body's size. The outcome is queued for
 // the main thread and delivered by the runtime's tick, never inside load: the
 // complete event (with `data` or `bytes` filled in) or the error event (the
-// connection refused or timed out, a status other than 2xx, a body over the
-// limit, an address that is not plain HTTP). An address that cannot be parsed
-// at all raises the runtime's error at once.
+// connection refused or timed out, a status other than 2xx, a line, head or
+// body over its limit, an address that is not plain HTTP). An address that
+// cannot be parsed at all raises the runtime's error at once.
+//
+// The main thread never touches a download's connection: abandoning one only
+// marks it, and the download thread drops it at once. The runtime stops and
+// joins its download thread when it goes.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +26,10 @@
 
 namespace rt {
 
+class Runtime;
+namespace detail {
+class Downloads;
+}
 using ByteArray = std::vector<uint8_t>;
 
 struct URLRequest {
@@ -42,6 +51,13 @@ struct HttpLimits {
   /// fails as timed out.
   std::chrono::milliseconds totalTimeout{30000};
   size_t maxBody = 4 * 1024 * 1024;
+  /// Each line of the response's head (the status line, each header line),
+  /// its line end included. A longer line fails the download; one that never
+  /// ends is given up at this limit or at libcurl's own of 100 KiB, whichever
+  /// is less, so memory stays bounded either way.
+  size_t maxLine = 8 * 1024;
+  /// The response's head as a whole (all its lines, interim 1xx heads too).
+  size_t maxHead = 64 * 1024;
 };
 
 class URLLoader : public EventDispatcher {
@@ -69,6 +85,7 @@ class URLLoader : public EventDispatcher {
   static HttpLimits& limits();
 
  private:
+  friend class detail::Downloads;
   struct Job;
   std::shared_ptr<Job> job_;
 };
@@ -93,6 +110,11 @@ struct ParsedUrl {
 /// Splits "scheme://host[:port][/path][?query][#fragment]". Raises the
 /// runtime's argument error for an address that has none of this shape.
 ParsedUrl parseUrl(const std::string& url);
+
+/// Starts the thread that runs a runtime's downloads, all at once (libcurl's
+/// multi interface). Destroying what it returns abandons every download in
+/// flight and joins the thread.
+std::shared_ptr<Downloads> startDownloads(Runtime& runtime);
 }  // namespace detail
 
 }  // namespace rt

@@ -7,6 +7,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include "platform/http.hpp"
+
 extern char** environ;
 
 namespace rt {
@@ -53,7 +55,9 @@ Runtime::~Runtime() {
   stage_.reset();
   stores_.clear();
   // Work still running for the display list or the stores ends here; the
-  // store writes still queued are written.
+  // store writes still queued are written; downloads still in flight are
+  // abandoned and their thread joined.
+  downloads_.reset();
   pictureWorkers_.reset();
   storeWriter_.reset();
   // A timer may own a sound channel whose destructor clears its timer: let
@@ -235,6 +239,11 @@ void Runtime::clearTimeout(int id) {
 void Runtime::post(std::function<void()> fn) {
   std::lock_guard<std::mutex> lock(queueMutex_);
   queue_.push_back(std::move(fn));
+}
+
+const std::shared_ptr<detail::Downloads>& Runtime::downloads() {
+  if (!downloads_) downloads_ = detail::startDownloads(*this);
+  return downloads_;
 }
 
 void Runtime::addOutstanding(int delta) {

@@ -24,6 +24,10 @@
 
 namespace rt {
 
+namespace detail {
+class Downloads;
+}
+
 /// The simulated ad network: whether requests fill, and how long they take.
 struct AdSettings {
   enum Mode { Fill, Never, Rate } mode = Fill;
@@ -114,6 +118,8 @@ class Runtime {
   WorkerPool& pictureWorkers() { return *pictureWorkers_; }
   /// The one thread that writes store files, in the order their flushes came.
   WorkerPool& storeWriter() { return *storeWriter_; }
+  /// The thread that runs the downloads (started with the first).
+  const std::shared_ptr<detail::Downloads>& downloads();
 
   // --- enter-frame broadcast ---------------------------------------------
   void registerEnterFrame(EventDispatcher* d);
@@ -189,6 +195,9 @@ class Runtime {
   // no work of theirs outlives the runtime.
   std::unique_ptr<WorkerPool> pictureWorkers_ = std::make_unique<WorkerPool>(2);
   std::unique_ptr<WorkerPool> storeWriter_ = std::make_unique<WorkerPool>(1);
+  // The runtime is its only owner: downloads keep a weak reference, so that
+  // a loader that outlives the runtime finds it gone.
+  std::shared_ptr<detail::Downloads> downloads_;
 
   std::vector<EventDispatcher*> enterFrame_;
   std::vector<MovieClip*> playing_;

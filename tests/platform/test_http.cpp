@@ -105,7 +105,9 @@ struct Heard {
 
 class Http : public demo::Fixture {
  protected:
-  Http() : saved_(rt::URLLoader::limits()) { rt::URLLoader::limits().readTimeout = 300ms; }
+  // The limits stay generous: no outcome here may hang on how fast the
+  // machine is. A case about a time-out shortens its own limit.
+  Http() : saved_(rt::URLLoader::limits()) {}
   ~Http() override { rt::URLLoader::limits() = saved_; }
 
   void listen(rt::URLLoader& loader, Heard& heard) {
@@ -183,6 +185,8 @@ struct FailCase {
   const char* name;
   std::string (*url)(const LocalServer&);
   const char* reason;  // part of the error text
+  // A small fraction of the 10 s the slow reply is held for.
+  std::chrono::milliseconds readTimeout = 10s;
 };
 void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
 
@@ -190,6 +194,7 @@ class HttpFailure : public Http, public ::testing::WithParamInterface<FailCase> 
 
 TEST_P(HttpFailure, RaisesTheErrorEventThroughATick) {
   const FailCase& c = GetParam();
+  rt::URLLoader::limits().readTimeout = c.readTimeout;
   rt::URLLoader loader;
   const std::string url = c.url(server_);
   Heard heard = fetch(url, rt::URLLoaderDataFormat::TEXT, &loader);
@@ -205,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailCase{"refused", [](const LocalServer&) { return "http://127.0.0.1:" + std::to_string(closedPort()) + "/x"; },
                  "connection failed"},
-        FailCase{"timeout", [](const LocalServer& s) { return s.url("/slow"); }, "timed out"},
+        FailCase{"timeout", [](const LocalServer& s) { return s.url("/slow"); }, "timed out", 300ms},
         FailCase{"notFound", [](const LocalServer& s) { return s.url("/missing"); }, "status 404"},
         FailCase{"tooLarge",
                  [](const LocalServer& s) { return s.url("/sized/" + std::to_string(4 * 1024 * 1024 + 1)); },

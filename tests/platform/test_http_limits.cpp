@@ -1,14 +1,19 @@
 // The limits of a download against servers that misbehave on purpose: one that
-// trickles its headers a byte at a time, and bodies over a loader's own limit.
+// trickles its headers a byte at a time, bodies over a loader's own limit,
+// response lines and heads that never end, and peers that stop reading or
+// reset the connection while the request is still being sent.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,6 +89,108 @@ class HeaderTrickler {
   std::thread thread_;
 };
 
+/// A listening socket on 127.0.0.1 at a free port.
+int listenOnLoopback(int& port, int receiveBuffer = 0) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (receiveBuffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  EXPECT_EQ(::listen(fd, 4), 0);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  port = ntohs(addr.sin_port);
+  return fd;
+}
+
+/// A server on 127.0.0.1 that accepts one connection and, once the request's
+/// head has come, sends `head`, then `repeat` over and over until it has sent
+/// `cap` bytes in all or the client hangs up; then it waits for the hang-up.
+class HostileServer {
+ public:
+  HostileServer(std::string head, std::string repeat, size_t cap)
+      : head_(std::move(head)), repeat_(std::move(repeat)), cap_(cap) {
+    listener_ = listenOnLoopback(port_);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~HostileServer() {
+    stop_ = true;
+    thread_.join();
+    ::close(listener_);
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/gamead/adnew0120.asp"; }
+
+ private:
+  /// Waits for the socket to be ready for `events`; false once stopped.
+  bool await(int fd, short events) {
+    for (;;) {
+      if (stop_) return false;
+      pollfd p{fd, events, 0};
+      if (::poll(&p, 1, 20) != 0) return true;
+    }
+  }
+  void serve() {
+    if (!await(listener_, POLLIN)) return;
+    const int fd = ::accept(listener_, nullptr, nullptr);
+    if (fd < 0) return;
+    std::string request;
+    char buf[4096];
+    while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536 && await(fd, POLLIN)) {
+      const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      request.append(buf, static_cast<size_t>(n));
+    }
+    size_t sent = 0;
+    auto sendAll = [&](const std::string& data) {
+      for (size_t at = 0; at < data.size();) {
+        if (!await(fd, POLLOUT)) return false;
+        const ssize_t n = ::send(fd, data.data() + at, data.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        if (n <= 0) return false;
+        at += static_cast<size_t>(n);
+        sent += static_cast<size_t>(n);
+      }
+      return true;
+    };
+    bool open = sendAll(head_);
+    while (open && !repeat_.empty() && sent < cap_) open = sendAll(repeat_);
+    // Reads (and drops) until the client hangs up.
+    while (open && await(fd, POLLIN)) open = ::recv(fd, buf, sizeof buf, 0) > 0;
+    ::close(fd);
+  }
+
+  std::string head_, repeat_;
+  size_t cap_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+/// The process's peak resident memory from now on, above what it holds now.
+class PeakGrowth {
+ public:
+  PeakGrowth() {
+    std::ofstream("/proc/self/clear_refs") << "5";  // resets the peak to the current size
+    base_ = field("VmRSS:");
+  }
+  size_t kib() const { return field("VmHWM:") - std::min(field("VmHWM:"), base_); }
+
+ private:
+  static size_t field(const std::string& name) {
+    std::ifstream in("/proc/self/status");
+    std::string key;
+    size_t value = 0;
+    while (in >> key) {
+      if (key == name && in >> value) return value;
+      in.ignore(1 << 20, '\n');
+    }
+    return 0;
+  }
+  size_t base_ = 0;
+};
+
 class HttpLimitsTest : public demo::Fixture {
  protected:
   HttpLimitsTest() : saved_(rt::URLLoader::limits()) {}
@@ -155,6 +262,146 @@ TEST_F(HttpLimitsTest, ALoadersOwnBodyLimitIsTighterThanTheRuntimes) {
   }
   svr.stop();
   t.join();
+}
+
+struct HostileCase {
+  const char* name;
+  std::string head;
+  std::string repeat;  // sent over and over after the head (none: the head alone)
+  const char* reason;  // part of the error text
+};
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
+class HttpHostileReply : public HttpLimitsTest, public ::testing::WithParamInterface<HostileCase> {};
+
+// However long a line of the response or its head runs, the download fails on
+// it while the memory it takes stays small: at most a line and the head's
+// limit are kept, never the stream.
+TEST_P(HttpHostileReply, FailsWithBoundedMemory) {
+  const HostileCase& c = GetParam();
+  rt::URLLoader::limits().readTimeout = 2s;  // only for a stream that stops
+  constexpr size_t kCap = 8u << 20;
+  HostileServer server(c.head, c.repeat, kCap);
+  PeakGrowth peak;
+  rt::URLLoader loader;
+  EXPECT_EQ(fetch(loader, server.url()), std::vector<std::string>{rt::Event::IO_ERROR});
+  EXPECT_EQ(text_.rfind("Error #2032: Stream Error. URL: " + server.url() + " (", 0), 0u) << text_;
+  EXPECT_NE(text_.find(c.reason), std::string::npos) << text_;
+  EXPECT_LT(peak.kib(), 4096u) << "KiB more at the peak";
+  EXPECT_TRUE(loader.data.empty());
+}
+
+std::string repeated(const std::string& piece, size_t bytes) {
+  std::string out;
+  while (out.size() < bytes) out += piece;
+  return out;
+}
+
+const std::string kChunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HttpHostileReply,
+    ::testing::Values(
+        HostileCase{"longReasonPhrase",
+                    "HTTP/1.1 200 " + std::string(30000, 'x') + "\r\nContent-Length: 2\r\n\r\nok", "",
+                    "response line longer than 8192 bytes"},
+        HostileCase{"endlessStatusLine", "HTTP/1.1 200 ", std::string(4096, 'x'),
+                    "response line longer than 8192 bytes"},
+        HostileCase{"endlessHeaderLine", "HTTP/1.1 200 OK\r\nX-Note: ", std::string(4096, 'x'),
+                    "response line longer than 8192 bytes"},
+        HostileCase{"endlessHeaderStream", "HTTP/1.1 200 OK\r\n", repeated("X-A: b\r\n", 4096),
+                    "headers larger than 65536 bytes"},
+        HostileCase{"endlessChunkSize", kChunked, std::string(4096, '1'), "read failed or timed out"},
+        HostileCase{"endlessChunkExtension", kChunked + "1;", std::string(4096, 'x'), "read failed or timed out"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+/// A server on 127.0.0.1 that accepts one connection and never reads it, with
+/// a small receive buffer: a long request soon fills it and the client is
+/// left sending. `reset` then closes the connection with a reset.
+class StallingServer {
+ public:
+  explicit StallingServer(bool reset) : reset_(reset) {
+    listener_ = listenOnLoopback(port_, 4096);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~StallingServer() {
+    stop_ = true;
+    thread_.join();
+    ::close(listener_);
+  }
+  int port() const { return port_; }
+  /// Waits until the request has filled the connection's receive buffer.
+  bool filled() {
+    for (int i = 0; i < 3000 && !filled_; ++i) std::this_thread::sleep_for(1ms);
+    return filled_;
+  }
+
+ private:
+  void serve() {
+    pollfd p{listener_, POLLIN, 0};
+    while (!stop_ && ::poll(&p, 1, 20) == 0) {
+    }
+    if (stop_) return;
+    const int fd = ::accept(listener_, nullptr, nullptr);
+    if (fd < 0) return;
+    // Full once the queue stops growing for a while.
+    int last = -1;
+    for (int still = 0; !stop_ && still < 50; std::this_thread::sleep_for(1ms)) {
+      int queued = 0;
+      ::ioctl(fd, FIONREAD, &queued);
+      still = queued > 0 && queued == last ? still + 1 : 0;
+      last = queued;
+    }
+    if (reset_) {
+      linger l{1, 0};  // close with a reset, the unread request dropped
+      ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+      ::close(fd);
+    }
+    filled_ = true;
+    while (!stop_) std::this_thread::sleep_for(5ms);
+    if (!reset_) ::close(fd);
+  }
+
+  bool reset_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> filled_{false};
+  std::thread thread_;
+};
+
+// A connection the peer resets, or that the loader gives up, while the
+// request is still unread never raises SIGPIPE: with the signal at its
+// default action it would end this process.
+TEST_F(HttpLimitsTest, ARequestCutOffWhileItIsSentRaisesNoSignal) {
+  struct sigaction dflt {}, old{};
+  dflt.sa_handler = SIG_DFL;
+  ASSERT_EQ(::sigaction(SIGPIPE, &dflt, &old), 0);
+  // A long request (libcurl sends at most 1 MiB of head): far more than the
+  // server's receive buffer holds.
+  const std::string path = "/" + std::string(512u << 10, 'a');
+  for (bool reset : {true, false}) {
+    SCOPED_TRACE(reset ? "the peer resets" : "the loader closes");
+    StallingServer server(reset);
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + path;
+    rt::URLLoader loader;
+    std::vector<std::string> heard;
+    for (const char* type : {rt::Event::COMPLETE, rt::Event::IO_ERROR})
+      loader.addEventListener(type, rt::Listener::custom(&heard, 0, [&heard](rt::Event& e) { heard.push_back(e.type); }));
+    loader.load(rt::URLRequest(url));
+    ASSERT_TRUE(server.filled());
+    if (!reset) {
+      loader.close();
+      std::this_thread::sleep_for(100ms);  // time for a stray write, were there one
+    }
+    for (int i = 0; i < 5000 && rt().hasPendingWork(); ++i) {
+      rt().tick();
+      std::this_thread::sleep_for(2ms);
+    }
+    EXPECT_FALSE(rt().hasPendingWork());
+    EXPECT_EQ(heard, reset ? std::vector<std::string>{rt::Event::IO_ERROR} : std::vector<std::string>{});
+  }
+  ::sigaction(SIGPIPE, &old, nullptr);
 }
 
 }  // namespace
