@@ -1,10 +1,13 @@
 #pragma once
 // Files: the application storage folder (a folder "app-storage" inside the
-// runtime's data folder, created when first asked for), paths within it, and
-// a byte stream to write or read a file whole.
+// runtime's data folder, created when first asked for), paths within it, a
+// byte stream to write or read a file whole, and the bounded reading and the
+// replacing writing the display loader does in the data folder.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -64,5 +67,29 @@ class FileStream {
   size_t size_ = 0;      // read mode: the file's size
   size_t position_ = 0;  // read mode: bytes read so far
 };
+
+/// A file read whole, or why it was not.
+struct FileBytes {
+  enum class Fault { None, Missing, NotRegular, TooLarge, Unreadable };
+  Fault fault = Fault::None;
+  ByteArray bytes;
+  /// Why not, in a few words on one line ("not a regular file: a FIFO").
+  std::string reason;
+};
+
+/// Reads the file at `path` whole if it is a regular file of at most
+/// `maxBytes` bytes. The entry itself is judged, never what a link there
+/// points to: a symbolic link, folder, FIFO, device or socket is refused
+/// (NotRegular), and nothing blocks. A file over the limit is not read past
+/// the limit and one byte.
+FileBytes readRegularFile(const std::filesystem::path& path, size_t maxBytes);
+
+/// Writes `bytes` as the file at `path`, creating missing folders above it:
+/// they go to a new file in the same folder (".<name>.tmp-<random>"), which
+/// is then renamed over the entry. Whatever the entry was (a link, a FIFO,
+/// another file) is replaced, never followed or written through; a folder
+/// there is left as it is and the write fails. False, with `reason` told,
+/// when it fails; no new file is left behind then.
+bool replaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string* reason = nullptr);
 
 }  // namespace rt

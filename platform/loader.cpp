@@ -1,11 +1,16 @@
 #include "platform/loader.hpp"
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cstring>
+#include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
+#include <new>
+#include <string_view>
 #include <vector>
 
 #include "platform/file.hpp"
@@ -57,10 +62,193 @@ std::optional<PictureSize> pictureSize(std::span<const uint8_t> bytes) {
 namespace {
 
 constexpr const char* kUnknownType = "Error #2124: Loaded file is an unknown type.";
+/// What a file read for a loader may hold when its context sets no limit.
+constexpr size_t kReadBound = size_t(64) << 20;
+/// Inflated PNG image data tolerated past what the header implies: a few
+/// encoders leave some stray bytes there.
+constexpr uint64_t kImageDataSlack = 4096;
+/// More scans than any real JPEG has.
+constexpr int kMaxScans = 64;
 
 /// The error of bytes over a loader's limit.
 std::string overByteLimit(size_t maxBytes) {
   return std::string(kUnknownType) + " (more than " + std::to_string(maxBytes) + " bytes)";
+}
+
+/// No picture, and why.
+std::string noPicture(const std::string& why) { return std::string(kUnknownType) + " (" + why + ")"; }
+
+uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+/// The bytes of filtered image data a PNG header (IHDR's 13 bytes) implies:
+/// each row of each pass (one, or Adam7's seven) is a filter byte and its
+/// pixels' bytes. None for a header no decoder takes.
+std::optional<uint64_t> impliedImageData(const uint8_t* header) {
+  const uint64_t w = be32(header), h = be32(header + 4);
+  const int depth = header[8], colour = header[9];
+  if (w == 0 || h == 0 || w > (1u << 24) || h > (1u << 24)) return std::nullopt;
+  if (header[10] != 0 || header[11] != 0 || header[12] > 1) return std::nullopt;
+  int channels = 0;
+  bool depthOk = false;
+  switch (colour) {
+    case 0: channels = 1, depthOk = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16; break;
+    case 2: channels = 3, depthOk = depth == 8 || depth == 16; break;
+    case 3: channels = 1, depthOk = depth == 1 || depth == 2 || depth == 4 || depth == 8; break;
+    case 4: channels = 2, depthOk = depth == 8 || depth == 16; break;
+    case 6: channels = 4, depthOk = depth == 8 || depth == 16; break;
+    default: return std::nullopt;
+  }
+  if (!depthOk) return std::nullopt;
+  const uint64_t bits = uint64_t(channels) * uint64_t(depth);
+  auto rows = [bits](uint64_t width, uint64_t height) { return height * (1 + (width * bits + 7) / 8); };
+  if (header[12] == 0) return rows(w, h);
+  struct Pass {
+    uint64_t x0, y0, dx, dy;
+  };
+  static constexpr Pass adam7[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                   {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  uint64_t total = 0;
+  for (const Pass& p : adam7) {
+    const uint64_t pw = w > p.x0 ? (w - p.x0 + p.dx - 1) / p.dx : 0;
+    const uint64_t ph = h > p.y0 ? (h - p.y0 + p.dy - 1) / p.dy : 0;
+    if (pw && ph) total += rows(pw, ph);  // an empty pass has no rows at all
+  }
+  return total;
+}
+
+/// Inflates a PNG's image data as its chunks come, keeping none of it, and
+/// stops as soon as it passes a limit.
+class BoundedInflate {
+ public:
+  BoundedInflate(uint64_t limit, bool zlibHeader) : limit_(limit), header_(zlibHeader ? 0 : 2) {}
+  ~BoundedInflate() {
+    if (started_) inflateEnd(&z_);
+  }
+  BoundedInflate(const BoundedInflate&) = delete;
+  BoundedInflate& operator=(const BoundedInflate&) = delete;
+
+  /// The next piece of the data; why it is no picture, or "".
+  std::string feed(const uint8_t* p, size_t n) {
+    if (ended_) return "";
+    // The zlib header, perhaps split over pieces, is checked as a decoder does.
+    while (header_ < 2 && n > 0) {
+      cmf_[header_++] = *p++;
+      --n;
+      if (header_ == 2 && ((cmf_[0] << 8 | cmf_[1]) % 31 != 0 || (cmf_[0] & 15) != 8 || (cmf_[0] >> 4) > 7 ||
+                           (cmf_[1] & 0x20) != 0))
+        return "image data that is not zlib data";
+    }
+    if (n == 0) return "";
+    if (!started_) {
+      if (inflateInit2(&z_, -15) != Z_OK) throw std::bad_alloc();
+      started_ = true;
+    }
+    z_.next_in = const_cast<Bytef*>(p);
+    z_.avail_in = static_cast<uInt>(n);
+    do {
+      z_.next_out = out_.data();
+      z_.avail_out = static_cast<uInt>(out_.size());
+      const int ret = inflate(&z_, Z_NO_FLUSH);
+      inflated_ += out_.size() - z_.avail_out;
+      if (inflated_ > limit_)
+        return "image data past the " + std::to_string(limit_ - kImageDataSlack) + " bytes its header implies";
+      if (ret == Z_STREAM_END) {
+        ended_ = true;
+        break;
+      }
+      if (ret != Z_OK && ret != Z_BUF_ERROR) return "image data that is not deflate data";
+    } while (z_.avail_in > 0 || z_.avail_out == 0);
+    return "";
+  }
+
+ private:
+  uint64_t limit_;
+  int header_;
+  uint8_t cmf_[2] = {0, 0};
+  bool started_ = false;
+  bool ended_ = false;
+  uint64_t inflated_ = 0;
+  z_stream z_{};
+  std::array<Bytef, 32768> out_;
+};
+
+/// Walks a PNG's chunks and inflates its image data under the bound its
+/// header sets; why it is no picture, or "".
+std::string checkPngData(std::span<const uint8_t> b) {
+  size_t at = 8;
+  bool rawDeflate = false;  // Apple's variant: deflate without the zlib header
+  std::optional<BoundedInflate> data;
+  bool sawData = false;
+  for (;;) {
+    if (b.size() - at < 12) return "its chunks end early";
+    const uint32_t length = be32(b.data() + at);
+    if (length > 0x7FFFFFFFu || length > b.size() - at - 12) return "a chunk runs past the end";
+    const std::string_view type(reinterpret_cast<const char*>(b.data() + at + 4), 4);
+    const uint8_t* content = b.data() + at + 8;
+    at += 12 + size_t(length);
+    if (!data) {
+      if (type == "CgBI") {
+        rawDeflate = true;
+        continue;
+      }
+      if (type != "IHDR" || length != 13) return "no header first";
+      const std::optional<uint64_t> implied = impliedImageData(content);
+      if (!implied) return "a header of an unknown kind";
+      data.emplace(*implied + kImageDataSlack, !rawDeflate);
+      continue;
+    }
+    if (type == "IEND") break;
+    if (type != "IDAT") continue;
+    sawData = true;
+    if (std::string why = data->feed(content, length); !why.empty()) return why;
+  }
+  if (!sawData) return "no image data";
+  return "";
+}
+
+/// Walks a JPEG's segments, skipping each scan's entropy-coded data, and
+/// counts its scans; why it is no picture, or "".
+std::string checkJpegScans(std::span<const uint8_t> b) {
+  const size_t n = b.size();
+  size_t at = 2;
+  int scans = 0;
+  while (at < n) {
+    if (b[at] != 0xFF) {  // padding between segments, which decoders pass over
+      ++at;
+      continue;
+    }
+    while (at < n && b[at] == 0xFF) ++at;  // fill bytes
+    if (at == n) break;
+    const uint8_t marker = b[at++];
+    if (marker == 0xD9) break;  // the end of the image
+    if (marker == 0x00 || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7)) continue;
+    if (n - at < 2) break;  // cut short: the decoder tells
+    const size_t length = size_t(b[at]) << 8 | b[at + 1];
+    if (length < 2) return "a segment shorter than its length field";
+    if (length > n - at) break;
+    at += length;
+    if (marker != 0xDA) continue;
+    if (++scans > kMaxScans) return "more than " + std::to_string(kMaxScans) + " scans";
+    // The scan's data runs to the next marker that is neither a stuffed
+    // zero nor a restart.
+    while (at < n) {
+      const void* ff = std::memchr(b.data() + at, 0xFF, n - at);
+      if (!ff) {
+        at = n;
+        break;
+      }
+      at = size_t(static_cast<const uint8_t*>(ff) - b.data());
+      if (at + 1 >= n) {
+        at = n;
+        break;
+      }
+      const uint8_t next = b[at + 1];
+      if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) at += 2;
+      else if (next == 0xFF) ++at;
+      else break;
+    }
+  }
+  return "";
 }
 
 /// Non-premultiplied RGBA, w × h, reduced to tw × th: every source pixel falls
@@ -107,43 +295,74 @@ std::shared_ptr<BitmapData> reduce(const stbi_uc* rgba, int w, int h, int tw, in
   return bd;
 }
 
-}  // namespace
+/// The decoder's pixels, freed when they go.
+struct StbiFree {
+  void operator()(stbi_uc* p) const { stbi_image_free(p); }
+};
 
-std::shared_ptr<BitmapData> decodeImage(std::span<const uint8_t> bytes, const LoaderContext& context,
-                                        std::string* error) {
-  auto fail = [&](std::string why) -> std::shared_ptr<BitmapData> {
-    if (error) *error = std::move(why);
+/// Decodes bytes that passed checkPicture.
+std::shared_ptr<BitmapData> decodeChecked(std::span<const uint8_t> bytes, const LoaderContext& context,
+                                          std::string& error) {
+  int w = 0, h = 0, channels = 0;
+  std::unique_ptr<stbi_uc, StbiFree> rgba(
+      stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4));
+  if (!rgba) {
+    error = kUnknownType;
     return nullptr;
-  };
-  if (context.maxBytes && bytes.size() > context.maxBytes)
-    return fail(overByteLimit(context.maxBytes));
-  const std::optional<PictureSize> size = pictureSize(bytes);
-  if (!size) return fail(kUnknownType);
-  int w = size->width, h = size->height;
-  if (w < 1 || h < 1 || w > 8191 || h > 8191 || int64_t(w) * h > 16777215) return fail(kUnknownType);
-  if ((context.maxWidth && w > context.maxWidth) || (context.maxHeight && h > context.maxHeight))
-    return fail(std::string(kUnknownType) + " (" + std::to_string(w) + " x " + std::to_string(h) +
-                " pixels, more than " + std::to_string(context.maxWidth) + " x " +
-                std::to_string(context.maxHeight) + ")");
-  int channels = 0;
-  stbi_uc* rgba = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
-  if (!rgba) return fail(kUnknownType);
+  }
   const bool transparent = channels == 2 || channels == 4;
   const int tw = context.fitWidth ? std::min(w, context.fitWidth) : w;
   const int th = context.fitHeight ? std::min(h, context.fitHeight) : h;
-  std::shared_ptr<BitmapData> bd;
-  if (tw != w || th != h) {
-    bd = reduce(rgba, w, h, tw, th, transparent);
-  } else {
-    bd = std::make_shared<BitmapData>(w, h, transparent, 0);
-    for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        const stbi_uc* p = rgba + (size_t(y) * w + x) * 4;
-        bd->setPixel32(x, y, uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
-      }
+  if (tw != w || th != h) return reduce(rgba.get(), w, h, tw, th, transparent);
+  auto bd = std::make_shared<BitmapData>(w, h, transparent, 0);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const stbi_uc* p = rgba.get() + (size_t(y) * w + x) * 4;
+      bd->setPixel32(x, y, uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
     }
   }
-  stbi_image_free(rgba);
+  return bd;
+}
+
+/// What was thrown, in a few words on one line.
+std::string reasonOf(std::exception_ptr thrown) {
+  std::string why = "an unknown failure";
+  try {
+    std::rethrow_exception(thrown);
+  } catch (const std::exception& e) {
+    why = e.what();
+  } catch (...) {
+  }
+  for (char& c : why)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  return why;
+}
+
+}  // namespace
+
+std::string checkPicture(std::span<const uint8_t> bytes, const LoaderContext& context) {
+  if (context.maxBytes && bytes.size() > context.maxBytes) return overByteLimit(context.maxBytes);
+  const std::optional<PictureSize> size = pictureSize(bytes);
+  if (!size) return kUnknownType;
+  const int w = size->width, h = size->height;
+  if (w < 1 || h < 1 || w > 8191 || h > 8191 || int64_t(w) * h > 16777215) return kUnknownType;
+  if ((context.maxWidth && w > context.maxWidth) || (context.maxHeight && h > context.maxHeight))
+    return std::string(kUnknownType) + " (" + std::to_string(w) + " x " + std::to_string(h) + " pixels, more than " +
+           std::to_string(context.maxWidth) + " x " + std::to_string(context.maxHeight) + ")";
+  static constexpr uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::string why;
+  if (bytes.size() >= 8 && std::equal(png, png + 8, bytes.begin())) why = checkPngData(bytes);
+  else if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) why = checkJpegScans(bytes);
+  else return kUnknownType;
+  return why.empty() ? std::string() : noPicture(why);
+}
+
+std::shared_ptr<BitmapData> decodeImage(std::span<const uint8_t> bytes, const LoaderContext& context,
+                                        std::string* error) {
+  std::string why = checkPicture(bytes, context);
+  std::shared_ptr<BitmapData> bd;
+  if (why.empty()) bd = decodeChecked(bytes, context, why);
+  if (error) *error = std::move(why);
   return bd;
 }
 
@@ -170,22 +389,69 @@ void deliver(const std::shared_ptr<LoaderInfo>& info, Loader* self, std::shared_
   info->dispatchEvent(complete);
 }
 
-/// Reads and decodes; the error says why there is no picture.
-std::shared_ptr<BitmapData> readPicture(const std::function<std::optional<ByteArray>(std::string&)>& read,
-                                        const LoaderContext& context, std::string& error) {
-  std::optional<ByteArray> bytes = read(error);
-  if (!bytes) return nullptr;
-  return decodeImage(*bytes, context, &error);
+std::string fileError(const std::string& url, const std::string& why) {
+  return "Error #2038: File I/O Error. URL: " + url + " (" + why + ")";
 }
 
 }  // namespace
 
-/// One read and decode on a worker, shared by the loader (main thread) and the worker.
+/// What a load does: get the bytes, check them, save them (saveAndLoad),
+/// decode them. Run on a worker or in the tick.
+struct Loader::Work {
+  std::string url;
+  /// The bytes, or none and why.
+  std::function<std::optional<ByteArray>(std::string& error)> read;
+  /// Where checked bytes are written, whether or not the load is abandoned:
+  /// what has arrived is kept.
+  std::optional<std::filesystem::path> saveTo;
+  LoaderContext context;
+
+  struct Outcome {
+    std::shared_ptr<BitmapData> picture;
+    std::string error;
+    bool abandoned = false;
+  };
+
+  /// Runs the steps, asking between them whether the load is abandoned.
+  /// Whatever a step throws is the outcome's error.
+  Outcome run(const std::function<bool()>& abandoned) {
+    Outcome out;
+    bool reading = true;  // reading or writing, rather than checking or decoding
+    try {
+      if (!saveTo && abandoned()) return {nullptr, "", true};
+      std::optional<ByteArray> bytes = read(out.error);
+      if (!bytes) return out;
+      reading = false;
+      if (!saveTo && abandoned()) return {nullptr, "", true};
+      if (out.error = checkPicture(*bytes, context); !out.error.empty()) return out;
+      if (saveTo) {
+        reading = true;
+        std::string why;
+        if (!replaceFile(*saveTo, *bytes, &why)) return {nullptr, fileError(url, why)};
+        reading = false;
+      }
+      if (abandoned()) return {nullptr, "", true};
+      out.picture = decodeChecked(*bytes, context, out.error);
+    } catch (...) {
+      const std::string why = reasonOf(std::current_exception());
+      out.picture = nullptr;
+      out.error = reading ? fileError(url, why) : noPicture(why);
+    }
+    return out;
+  }
+};
+
+/// One load on a worker, shared by the loader (main thread) and the worker.
 struct Loader::Job {
   Runtime* runtime = nullptr;
   std::mutex m;             // guards the two below
   bool abandoned = false;   // the loader gave the work up
   bool handedOver = false;  // the worker queued the outcome
+
+  bool isAbandoned() {
+    std::lock_guard<std::mutex> lock(m);
+    return abandoned;
+  }
 };
 
 Loader::Loader() : info_(std::make_shared<LoaderInfo>()) { info_->loader_ = this; }
@@ -199,60 +465,42 @@ void Loader::load(const URLRequest& request, const LoaderContext& context) {
   const detail::ParsedUrl u = detail::parseUrl(request.url);
   const std::string url = request.url;
   if (u.scheme != "file" || !(u.host.empty() || u.host == "localhost")) {
-    start(
-        url,
-        [url](std::string& error) -> std::optional<ByteArray> {
-          error = "Error #2032: Stream Error. URL: " + url + " (only file addresses are loaded)";
-          return std::nullopt;
-        },
-        context);
+    start({url,
+           [url](std::string& error) -> std::optional<ByteArray> {
+             error = "Error #2032: Stream Error. URL: " + url + " (only file addresses are loaded)";
+             return std::nullopt;
+           },
+           std::nullopt, context});
     return;
   }
   const std::string path = percentDecode(u.target.substr(0, u.target.find('?')));
-  const size_t maxBytes = context.maxBytes;
-  start(
-      url,
-      [url, path, maxBytes](std::string& error) -> std::optional<ByteArray> {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-          error = "Error #2035: URL Not Found. URL: " + url;
-          return std::nullopt;
-        }
-        if (maxBytes) {
-          // A file over the limit is not read at all.
-          std::error_code ec;
-          const auto size = std::filesystem::file_size(path, ec);
-          if (!ec && size > maxBytes) {
-            error = overByteLimit(maxBytes);
-            return std::nullopt;
-          }
-        }
-        return ByteArray(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-      },
-      context);
+  const size_t bound = context.maxBytes ? context.maxBytes : kReadBound;
+  start({url,
+         [url, path, bound](std::string& error) -> std::optional<ByteArray> {
+           FileBytes file = readRegularFile(path, bound);
+           switch (file.fault) {
+             case FileBytes::Fault::None: return std::move(file.bytes);
+             case FileBytes::Fault::Missing: error = "Error #2035: URL Not Found. URL: " + url; break;
+             case FileBytes::Fault::NotRegular:
+               error = "Error #2035: URL Not Found. URL: " + url + " (" + file.reason + ")";
+               break;
+             case FileBytes::Fault::TooLarge: error = overByteLimit(bound); break;
+             case FileBytes::Fault::Unreadable: error = fileError(url, file.reason); break;
+           }
+           return std::nullopt;
+         },
+         std::nullopt, context});
 }
 
 void Loader::loadBytes(const ByteArray& bytes, const LoaderContext& context) {
-  start("", [bytes](std::string&) -> std::optional<ByteArray> { return bytes; }, context);
+  start({"", [bytes](std::string&) -> std::optional<ByteArray> { return bytes; }, std::nullopt, context});
 }
 
 void Loader::saveAndLoad(const std::filesystem::path& path, ByteArray bytes, const LoaderContext& context) {
-  const std::string url = File(path).url();
-  start(
-      url,
-      [path, bytes = std::move(bytes), url](std::string& error) mutable -> std::optional<ByteArray> {
-        std::error_code ec;
-        if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-          error = "Error #2038: File I/O Error. URL: " + url;
-          return std::nullopt;
-        }
-        return std::move(bytes);
-      },
-      context);
+  // The bytes are moved, not copied, into the one run of the work.
+  auto held = std::make_shared<ByteArray>(std::move(bytes));
+  start({File(path).url(), [held](std::string&) -> std::optional<ByteArray> { return std::move(*held); }, path,
+         context});
 }
 
 void Loader::abandon() {
@@ -265,20 +513,19 @@ void Loader::abandon() {
     job->runtime->addOutstanding(-1);
 }
 
-void Loader::start(std::string url, Reader read, const LoaderContext& context) {
+void Loader::start(Work work) {
   Runtime& rt = Runtime::current();
   abandon();
   const uint64_t generation = ++generation_;
-  info_->url = std::move(url);
-  if (!context.decodeOffThread) {
-    // The job holds the information object: listeners hear the outcome even
+  info_->url = work.url;
+  if (!work.context.decodeOffThread) {
+    // The work holds the information object: listeners hear the outcome even
     // if the loader itself is gone by then.
-    rt.post([info = info_, generation, read = std::move(read), context] {
-      Loader* self = info->loader_;
-      if (self && self->generation_ != generation) return;  // a newer load took over
-      std::string error;
-      std::shared_ptr<BitmapData> picture = readPicture(read, context, error);
-      deliver(info, self, std::move(picture), error);
+    rt.post([info = info_, generation, work = std::move(work)]() mutable {
+      auto superseded = [&] { return info->loader_ && info->loader_->generation_ != generation; };
+      Work::Outcome out = work.run(superseded);
+      if (out.abandoned) return;
+      deliver(info, info->loader_, std::move(out.picture), out.error);
     });
     return;
   }
@@ -286,28 +533,33 @@ void Loader::start(std::string url, Reader read, const LoaderContext& context) {
   job->runtime = &rt;
   job_ = job;
   rt.addOutstanding(+1);
+  const std::string url = work.url;
   // The worker holds the information object weakly: it is let go on the main thread only.
   std::weak_ptr<LoaderInfo> weakInfo = info_;
-  rt.pictureWorkers().submit([job, weakInfo, generation, read = std::move(read), context] {
-    {
+  try {
+    rt.pictureWorkers().submit([job, weakInfo, generation, work = std::move(work)]() mutable {
+      Work::Outcome out = work.run([&job] { return job->isAbandoned(); });
       std::lock_guard<std::mutex> lock(job->m);
-      if (job->abandoned) return;
-    }
-    std::string error;
-    std::shared_ptr<BitmapData> picture = readPicture(read, context, error);
-    std::lock_guard<std::mutex> lock(job->m);
-    if (job->abandoned) return;  // the loader has settled the runtime's count
-    job->handedOver = true;
-    Runtime* rt = job->runtime;
-    rt->post([job, weakInfo, generation, picture = std::move(picture), error = std::move(error)]() mutable {
-      std::shared_ptr<LoaderInfo> info = weakInfo.lock();
-      Loader* self = info ? info->loader_ : nullptr;
-      if (!self || self->generation_ != generation) return;
-      self->job_.reset();
-      deliver(info, self, std::move(picture), error);
+      if (job->abandoned) return;  // the loader has settled the runtime's count
+      job->handedOver = true;
+      Runtime* rt = job->runtime;
+      rt->post([weakInfo, generation, out = std::move(out)]() mutable {
+        std::shared_ptr<LoaderInfo> info = weakInfo.lock();
+        Loader* self = info ? info->loader_ : nullptr;
+        if (!self || self->generation_ != generation) return;
+        self->job_.reset();
+        deliver(info, self, std::move(out.picture), out.error);
+      });
+      rt->addOutstanding(-1);
     });
-    rt->addOutstanding(-1);
-  });
+  } catch (...) {
+    // No worker takes the work: it fails, through the tick as ever.
+    abandon();
+    rt.post([info = info_, generation, error = fileError(url, reasonOf(std::current_exception()))] {
+      Loader* self = info->loader_;
+      if (self && self->generation_ == generation) deliver(info, self, nullptr, error);
+    });
+  }
 }
 
 }  // namespace rt

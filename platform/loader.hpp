@@ -5,8 +5,15 @@
 // worker thread, bound what counts as a picture and reduce what is kept. The
 // outcome is never delivered inside load or loadBytes: it arrives through the
 // tick on contentLoaderInfo() as the init and complete events, or as the error
-// event for a file that cannot be read or bytes that are no PNG or JPEG
-// picture within the limits.
+// event for a file that cannot be read, bytes that are no PNG or JPEG picture
+// within the limits, or whatever else went wrong in the work (its text says
+// why).
+//
+// What a picture may cost is bounded before it is decoded: a PNG's image data
+// is inflated, and dropped, under the bound its header implies (a PNG whose
+// data inflates to more is no picture), and a JPEG with more than 64 scans is
+// no picture. Only a regular file is read, never through a symbolic link, and
+// never more than a bound.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -29,7 +36,8 @@ struct LoaderContext {
   /// process), so that a large picture never holds up a frame. Destroying the
   /// loader, or a newer load, abandons the work: nothing is delivered then.
   bool decodeOffThread = false;
-  /// More bytes than this count as no picture (0: no limit).
+  /// More bytes than this count as no picture (0: bytes given are taken
+  /// whole; a file is read up to 64 MiB).
   size_t maxBytes = 0;
   /// A picture wider or taller than this counts as no picture (0: the
   /// runtime's own limit); told from the picture's header, before decoding.
@@ -72,19 +80,28 @@ class Loader : public DisplayObjectContainer {
   DisplayObject* content() const { return info_->content.get(); }
 
   /// Loads a "file://" address. An address that cannot be parsed raises the
-  /// runtime's argument error at once; any other scheme fails with the error event.
+  /// runtime's argument error at once; any other scheme fails with the error
+  /// event. The file must be a regular file, itself not a link ("Error #2035:
+  /// URL Not Found." with "not a regular file: a folder", "... a FIFO", "... a
+  /// symbolic link" and the like); it is opened without waiting and read up
+  /// to its limit and a byte.
   void load(const URLRequest& request, const LoaderContext& context = {});
   void loadBytes(const ByteArray& bytes, const LoaderContext& context = {});
-  /// Writes `bytes` to the file at `path` (created, or emptied first), then
-  /// loads the picture they hold as `load` of that file would. The write is
-  /// done where the decoding is: on the worker with `decodeOffThread`. A write
-  /// that fails is the error event ("Error #2038: File I/O Error.").
+  /// Checks `bytes` as a picture (as decoding would, without decoding them),
+  /// writes them as the file at `path`, then loads the picture they hold as
+  /// `load` of that file would. Bytes that are no picture are not written.
+  /// The file is replaced by a new one renamed over it (see replaceFile), so
+  /// a link there is replaced, not followed. The write is done where the
+  /// decoding is: on the worker with `decodeOffThread`, and there it is
+  /// completed even if the loader is destroyed or loads again meanwhile: only
+  /// the decoding and the delivery are given up. A write that fails is the
+  /// error event ("Error #2038: File I/O Error." and why).
   void saveAndLoad(const std::filesystem::path& path, ByteArray bytes, const LoaderContext& context = {});
 
  private:
   struct Job;
-  using Reader = std::function<std::optional<ByteArray>(std::string&)>;
-  void start(std::string url, Reader read, const LoaderContext& context);
+  struct Work;
+  void start(Work work);
   void abandon();
   std::shared_ptr<LoaderInfo> info_;
   uint64_t generation_ = 0;  // a newer load supersedes an older one not yet delivered
@@ -92,11 +109,20 @@ class Loader : public DisplayObjectContainer {
 };
 
 /// Decodes PNG or JPEG bytes into a bitmap (transparent when the picture has
-/// an alpha channel), checked and reduced as the context says; null for
-/// anything else or a picture over 8191 pixels a side. `error` (when given)
-/// tells why there is no bitmap.
+/// an alpha channel), checked (checkPicture) and reduced as the context says;
+/// null for anything else. `error` (when given) tells why there is no bitmap.
 std::shared_ptr<BitmapData> decodeImage(std::span<const uint8_t> bytes, const LoaderContext& context = {},
                                         std::string* error = nullptr);
+
+/// Why bytes are no picture under the context, told without decoding them;
+/// "" when they may be decoded. Counted against the context's limits: the
+/// byte count, the size the header declares (at most 8191 pixels a side and
+/// 16,777,215 in all, and the context's width and height). Bounded by the
+/// header: a PNG whose image data inflates to more than 4096 bytes past the
+/// filtered rows its header implies, and a JPEG of more than 64 scans, are
+/// no picture; both are found in time linear in the bytes and the header's
+/// bound, keeping nothing of the inflated data.
+std::string checkPicture(std::span<const uint8_t> bytes, const LoaderContext& context = {});
 
 /// The size a PNG or JPEG picture declares in its header, without decoding
 /// it; none for bytes that are neither.

@@ -1,0 +1,182 @@
+// A picture's data is bounded by its header: image data that inflates past
+// what the header implies, or a JPEG with more scans than a real one has, is
+// no picture; honest pictures of every PNG layout still decode exactly.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixture.hpp"
+#include "platform/loader.hpp"
+#include "tests/support/picture_bombs.hpp"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb/stb_image_write.h>
+
+namespace {
+
+namespace pb = picture_bombs;
+
+rt::ByteArray bytesOf(const std::string& s) { return rt::ByteArray(s.begin(), s.end()); }
+
+std::span<const uint8_t> spanOf(const std::string& s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+/// Decodes; the error text when there is no picture.
+struct Decoded {
+  std::shared_ptr<rt::BitmapData> bitmap;
+  std::string error;
+};
+Decoded decode(const std::string& bytes, const rt::LoaderContext& context = {}) {
+  Decoded d;
+  d.bitmap = rt::decodeImage(spanOf(bytes), context, &d.error);
+  return d;
+}
+
+std::string describe(const pb::PngHeader& h) {
+  return std::to_string(h.width) + "x" + std::to_string(h.height) + " colour " + std::to_string(int(h.colour)) +
+         " depth " + std::to_string(h.depth) + (h.interlaced ? " interlaced" : "");
+}
+
+/// Every layout a PNG can have: each colour type at each of its depths, plain
+/// and interlaced, at sizes where some of Adam7's passes are empty.
+std::vector<pb::PngHeader> everyLayout() {
+  const std::vector<std::pair<pb::Colour, std::vector<int>>> depths = {
+      {pb::Colour::Grey, {1, 2, 4, 8, 16}}, {pb::Colour::Rgb, {8, 16}},     {pb::Colour::Palette, {1, 2, 4, 8}},
+      {pb::Colour::GreyAlpha, {8, 16}},     {pb::Colour::Rgba, {8, 16}},
+  };
+  std::vector<pb::PngHeader> out;
+  for (const auto& [colour, ds] : depths)
+    for (int depth : ds)
+      for (bool interlaced : {false, true})
+        for (auto [w, h] : {std::pair{13u, 7u}, std::pair{1u, 1u}, std::pair{3u, 2u}, std::pair{9u, 17u}})
+          out.push_back({w, h, depth, colour, interlaced});
+  return out;
+}
+
+TEST(PictureBounds, EveryPngLayoutDecodesExactly) {
+  for (const pb::PngHeader& h : everyLayout()) {
+    const Decoded d = decode(pb::honestPng(h));
+    ASSERT_NE(d.bitmap, nullptr) << describe(h) << ": " << d.error;
+    ASSERT_EQ(d.bitmap->width(), int(h.width)) << describe(h);
+    ASSERT_EQ(d.bitmap->height(), int(h.height)) << describe(h);
+    for (uint32_t y = 0; y < h.height; ++y)
+      for (uint32_t x = 0; x < h.width; ++x)
+        ASSERT_EQ(d.bitmap->getPixel32(int(x), int(y)) | 0xFF000000u, pb::expectedArgb(h, x, y))
+            << describe(h) << " at " << x << "," << y;
+  }
+}
+
+TEST(PictureBounds, ImageDataPastWhatTheHeaderImpliesIsNoPicture) {
+  // A few stray bytes past the image data are tolerated, as some encoders
+  // leave them; more is no picture, on every layout.
+  for (const pb::PngHeader& h : everyLayout()) {
+    EXPECT_NE(decode(pb::honestPng(h, 4096)).bitmap, nullptr) << describe(h);
+    const Decoded over = decode(pb::honestPng(h, 4097));
+    EXPECT_EQ(over.bitmap, nullptr) << describe(h);
+    EXPECT_NE(over.error.find("Error #2124: Loaded file is an unknown type. (image data past the"), std::string::npos)
+        << describe(h) << ": " << over.error;
+  }
+}
+
+TEST(PictureBounds, HostilePicturesAreRefusedBeforeDecoding) {
+  const std::string honest = pb::honestPng({13, 7, 8, pb::Colour::Rgba, false});
+  std::string pngNoHeader = "\x89PNG\r\n\x1a\n";
+  pb::pngChunk(pngNoHeader, "IDAT", pb::zlibOf(std::string(64, '\0')));
+  pb::pngChunk(pngNoHeader, "IEND", "");
+  std::string badDepth = honest;
+  badDepth[8 + 8 + 8] = 3;  // IHDR's bit depth
+  std::string hugeChunk = honest.substr(0, 33);
+  pb::putU32(hugeChunk, 0x80000000u);
+  hugeChunk += "IDAT" + std::string(64, 'x');
+  std::string notZlib = "\x89PNG\r\n\x1a\n";
+  std::string header;
+  pb::putU32(header, 13);
+  pb::putU32(header, 7);
+  header += std::string("\x08\x06\x00\x00\x00", 5);
+  pb::pngChunk(notZlib, "IHDR", header);
+  std::string noImage = notZlib;
+  pb::pngChunk(notZlib, "IDAT", std::string(200, '\x5a'));
+  pb::pngChunk(notZlib, "IEND", "");
+  pb::pngChunk(noImage, "IEND", "");
+  {
+    struct Case {
+      const char* what;
+      std::string bytes;
+      const char* reason;  // in the error text, after the unknown type
+    } cases[] = {
+        {"1024 x 1024 with 8 MiB of image data", pb::inflateBombPng(1024, 1024, 8 << 20), "image data past"},
+        {"8 x 8 with 1 MiB of image data", pb::inflateBombPng(8, 8, 1 << 20), "image data past"},
+        {"progressive JPEG of 65 scans", pb::progressiveJpeg(8, 8, 65), "more than 64 scans"},
+        {"progressive JPEG of 1000 scans", pb::progressiveJpeg(64, 64, 1000), "more than 64 scans"},
+        {"signature only", "\x89PNG\r\n\x1a\n", ""},
+        {"image data before the header", pngNoHeader, ""},
+        {"bit depth 3", badDepth, ""},
+        {"a chunk past the end", hugeChunk, ""},
+        {"cut in its image data", honest.substr(0, honest.size() - 30), ""},
+        {"image data that is not deflate data", notZlib, ""},
+        {"no image data", noImage, ""},
+        {"JPEG start and junk", "\xFF\xD8" + std::string(100, '\x11'), ""},
+        {"JPEG segment shorter than its length field", std::string("\xFF\xD8\xFF\xDB\x00\x01", 6), ""},
+        {"JPEG cut after its frame", pb::progressiveJpeg(8, 8, 3).substr(0, 100), ""},
+    };
+    for (const Case& c : cases) {
+      const Decoded d = decode(c.bytes);
+      EXPECT_EQ(d.bitmap, nullptr) << c.what;
+      EXPECT_EQ(d.error.rfind("Error #2124: Loaded file is an unknown type.", 0), 0u) << c.what << ": " << d.error;
+      EXPECT_NE(d.error.find(c.reason), std::string::npos) << c.what << ": " << d.error;
+      EXPECT_EQ(d.error.find('\n'), std::string::npos) << c.what;
+    }
+  }
+}
+
+TEST(PictureBounds, ProgressiveAndBaselineJpegsStillDecode) {
+  for (auto [w, h, scans] : {std::tuple{8, 8, 1}, std::tuple{24, 16, 64}, std::tuple{300, 5, 10}}) {
+    const Decoded d = decode(pb::progressiveJpeg(w, h, scans));
+    ASSERT_NE(d.bitmap, nullptr) << w << "x" << h << " " << scans << ": " << d.error;
+    EXPECT_EQ(d.bitmap->width(), w);
+    EXPECT_EQ(d.bitmap->height(), h);
+    EXPECT_EQ(d.bitmap->getPixel32(w / 2, h / 2), 0xFF808080u);
+  }
+  std::string jpeg;
+  std::vector<uint8_t> rgb(40 * 30 * 3, 0);
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = uint8_t(i % 3 == 0 ? 200 : 40);
+  stbi_write_jpg_to_func(
+      [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
+      &jpeg, 40, 30, 3, rgb.data(), 90);
+  const Decoded d = decode(jpeg);
+  ASSERT_NE(d.bitmap, nullptr) << d.error;
+  EXPECT_NEAR(int(d.bitmap->getPixel32(20, 15) >> 16 & 0xFF), 200, 8);
+}
+
+/// The refusal reaches a loader's listeners as its error event, off the main
+/// thread too, and nothing is shown.
+class PictureBoundsLoading : public demo::Fixture {};
+
+TEST_F(PictureBoundsLoading, ABombIsTheLoadersErrorEvent) {
+  for (bool offThread : {false, true}) {
+    for (const std::string& bomb : {pb::inflateBombPng(512, 512, 4 << 20), pb::progressiveJpeg(16, 16, 200)}) {
+      rt::Loader loader;
+      std::vector<std::string> heard;
+      std::string text;
+      for (const char* type : {rt::Event::INIT, rt::Event::COMPLETE, rt::Event::IO_ERROR})
+        loader.contentLoaderInfo().addEventListener(type, rt::Listener::custom(&heard, 0, [&](rt::Event& e) {
+          heard.push_back(e.type);
+          text = e.text;
+        }));
+      rt::LoaderContext context;
+      context.decodeOffThread = offThread;
+      loader.loadBytes(bytesOf(bomb), context);
+      rt().pictureWorkers().waitIdle();
+      rt().tick();
+      EXPECT_EQ(heard, std::vector<std::string>{rt::Event::IO_ERROR}) << offThread;
+      EXPECT_EQ(text.rfind("Error #2124", 0), 0u) << text;
+      EXPECT_EQ(loader.numChildren(), 0u);
+      EXPECT_FALSE(rt().hasPendingWork());
+    }
+  }
+}
+
+}  // namespace
