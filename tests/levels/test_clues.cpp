@@ -21,8 +21,7 @@
 #include <vector>
 
 #include "app/screen.hpp"
-#include "tests/levels/level_fixture.hpp"
-#include "tests/support/harness.hpp"
+#include "tests/levels/screen_player.hpp"
 
 namespace {
 
@@ -80,39 +79,9 @@ Strings all(const std::string& s, const std::string& pattern) {
 
 // --- the player ------------------------------------------------------------------------------------
 
-class Player {
+class Player : public levelfix::ScreenPlayer {
  public:
-  explicit Player(int level) : h_(levelfix::unlocked(level)) {
-    h_.tick();  // frame 1 hands over to the main menu
-    step("levButton");
-    step("levels.lv" + std::to_string(level));
-  }
-
-  /// The screen as the player prints it.
-  std::string screen() { return app::render(app::buildScreen(h_.runtime()), {}, {}).plain(); }
-
-  /// One route command; a touch unless it is a stroke command or a wait.
-  void step(const std::string& command) {
-    std::smatch m;
-    static const std::regex point("(down|move) ([0-9.]+) ([0-9.]+)");
-    static const std::regex wait("wait ([0-9]+)");
-    if (std::regex_match(command, m, point)) {
-      double x = std::stod(m[2]), y = std::stod(m[3]);
-      if (m[1] == "down") h_.runtime().pointerDown(x, y);
-      else h_.runtime().pointerMove(x, y);
-      h_.tick();
-    } else if (command == "up") {
-      h_.runtime().pointerUp();
-      h_.tick();
-    } else if (std::regex_match(command, m, wait)) {
-      h_.tick(std::stoi(m[1]));
-    } else if (h_.touch(command) != rt::TouchResult::Ok) {
-      fail("cannot touch " + command);
-    }
-  }
-  void steps(const Strings& commands) {
-    for (const auto& c : commands) step(c);
-  }
+  using ScreenPlayer::ScreenPlayer;
 
   /// Every match of the pattern on the screen, its groups in order.
   Strings read(const std::string& pattern) {
@@ -124,7 +93,7 @@ class Player {
   /// What a thing on the screen shows now (its clip frame or text), without
   /// the frame count; empty when it is not on the screen.
   std::string shows(const std::string& path) {
-    app::Screen s = app::buildScreen(h_.runtime());
+    app::Screen s = shown();
     std::string state;
     bool found = false;
     for (const auto& e : s.entries)
@@ -147,10 +116,7 @@ class Player {
     step(path);
   }
 
-  [[noreturn]] void fail(const std::string& why) { throw std::runtime_error(why + "\n" + screen()); }
-
  private:
-  escape_test::GameHarness h_;
   std::string opened_;
 };
 

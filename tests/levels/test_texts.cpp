@@ -7,6 +7,7 @@
 // cannot pass by looking at nothing.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <ostream>
 #include <regex>
 #include <stdexcept>
@@ -14,8 +15,7 @@
 #include <vector>
 
 #include "app/screen.hpp"
-#include "tests/levels/level_fixture.hpp"
-#include "tests/support/harness.hpp"
+#include "tests/levels/screen_player.hpp"
 
 namespace {
 
@@ -43,55 +43,22 @@ Strings join(std::initializer_list<Strings> parts) {
   return out;
 }
 
-class Player {
- public:
-  explicit Player(int level) : h_(levelfix::unlocked(level)) {
-    h_.tick();  // frame 1 hands over to the main menu
-    step("levButton");
-    step("levels.lv" + std::to_string(level));
+/// What the player reads for the thing: a view's text, a slot's item, or an
+/// instance's description with what its frame shows.
+std::string says(levelfix::ScreenPlayer& p, const std::string& thing) {
+  app::Screen s = p.shown();
+  if (thing == "view") return s.view;
+  std::smatch m;
+  if (std::regex_match(thing, m, std::regex("slot ([1-5])"))) {
+    for (const auto& slot : s.slots)
+      if (slot.slot == std::stoi(m[1])) return slot.item;
   }
-
-  void step(const std::string& command) {
-    std::smatch m;
-    static const std::regex point("(down|move) ([0-9.]+) ([0-9.]+)");
-    static const std::regex wait("wait ([0-9]+)");
-    if (std::regex_match(command, m, point)) {
-      double x = std::stod(m[2]), y = std::stod(m[3]);
-      if (m[1] == "down") h_.runtime().pointerDown(x, y);
-      else h_.runtime().pointerMove(x, y);
-      h_.tick();
-    } else if (command == "up") {
-      h_.runtime().pointerUp();
-      h_.tick();
-    } else if (std::regex_match(command, m, wait)) {
-      h_.tick(std::stoi(m[1]));
-    } else if (h_.touch(command) != rt::TouchResult::Ok) {
-      throw std::runtime_error("cannot touch " + command + " on frame " + std::to_string(h_.frame()) + "\n" + screen());
-    }
-  }
-
-  std::string screen() { return app::render(app::buildScreen(h_.runtime()), {}, {}).plain(); }
-
-  /// What the player reads for the thing: a view's text, a slot's item, or
-  /// an instance's description with what its frame shows.
-  std::string says(const std::string& thing) {
-    app::Screen s = app::buildScreen(h_.runtime());
-    if (thing == "view") return s.view;
-    std::smatch m;
-    if (std::regex_match(thing, m, std::regex("slot ([1-5])"))) {
-      for (const auto& slot : s.slots)
-        if (slot.slot == std::stoi(m[1])) return slot.item;
-    }
-    for (const auto& e : s.entries)
-      if (e.path == thing) return e.description + " | " + e.state;
-    for (const auto& v : s.sights)
-      if (v.path == thing) return v.description + " | " + v.state;
-    throw std::runtime_error(thing + " is not on the screen\n" + screen());
-  }
-
- private:
-  escape_test::GameHarness h_;
-};
+  for (const auto& e : s.entries)
+    if (e.path == thing) return e.description + " | " + e.state;
+  for (const auto& v : s.sights)
+    if (v.path == thing) return v.description + " | " + v.state;
+  p.fail(thing + " is not on the screen");
+}
 
 // The touches that reach the moments, as the levels' walk-throughs take them.
 const Strings level3Hammer{"GOLV3fr2", "GOLV3fr7", "GOLV3fr8", "GOLV3fr1"};
@@ -219,11 +186,11 @@ class Texts : public ::testing::TestWithParam<Moment> {};
 TEST_P(Texts, MatchTheState) {
   const Moment& m = GetParam();
   try {
-    Player p(m.level);
-    for (const auto& s : m.steps) p.step(s);
-    const std::string says = p.says(m.thing);
-    EXPECT_EQ(says.find(m.absent), std::string::npos) << m.thing << " still says \"" << m.absent << "\": " << says;
-    EXPECT_NE(says.find(m.present), std::string::npos) << m.thing << " does not say \"" << m.present << "\": " << says;
+    levelfix::ScreenPlayer p(m.level);
+    p.steps(m.steps);
+    const std::string text = says(p, m.thing);
+    EXPECT_EQ(text.find(m.absent), std::string::npos) << m.thing << " still says \"" << m.absent << "\": " << text;
+    EXPECT_NE(text.find(m.present), std::string::npos) << m.thing << " does not say \"" << m.present << "\": " << text;
   } catch (const std::exception& e) {
     FAIL() << e.what();
   }
