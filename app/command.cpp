@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/value.hpp"
+
 namespace app {
 namespace {
 
@@ -272,11 +274,14 @@ std::variant<Script, ParseError> parseScript(const std::string& file, std::strin
   return s;
 }
 
-const char* commandHelp() {
+std::string commandHelp(double stageWidth, double stageHeight) {
+  auto size = [](double d) { return rt::numberToString(d); };
   return R"(Commands (one per line, # starts a comment):
   touch NAME | touch PARENT.CHILD | touch N | N   touch an instance by name or by its number on the screen
   wait [N]                  let N frames pass (1 by default)
-  down X Y | move X Y       press or move the pointer at stage coordinates
+  down X Y | move X Y       press or move the pointer at stage coordinates: the stage is )" +
+         size(stageWidth) + " × " + size(stageHeight) + R"(,
+                            from (0, 0) at its top left; X goes right, Y down
   up | out | over           release the pointer; the pointer leaves or comes back over the stage
   deactivate | activate     the app leaves or comes back to the foreground
   look                      show the screen again

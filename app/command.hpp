@@ -82,7 +82,8 @@ struct Script {
 /// Parses a whole script; the first bad line gives "FILE:LINE: message".
 std::variant<Script, ParseError> parseScript(const std::string& file, std::string_view text);
 
-/// The commands, as `help` shows them.
-const char* commandHelp();
+/// The commands, as `help` shows them, on a stage of the given size (the
+/// game's is 800 × 480).
+std::string commandHelp(double stageWidth = 800, double stageHeight = 480);
 
 }  // namespace app

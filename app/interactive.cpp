@@ -68,6 +68,8 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
     }
     auto* c = std::get_if<Command>(&parsed);
     if (!c) return true;
+    // The player's remarks were on the screen the last command drew.
+    player.dropNotes();
     if (c->acts()) player.beginCommand();
     status.clear();
     switch (c->kind) {
@@ -76,7 +78,7 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
       case Command::Kind::Look:
         break;
       case Command::Kind::Help:
-        status = commandHelp();
+        status = commandHelp(runtime.stage().stageWidth, runtime.stage().stageHeight);
         break;
       case Command::Kind::Expect: {
         auto r = player.check(c->expect);
@@ -108,7 +110,7 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
     if (!pending.empty() && mayRun && runtime.frameCount() >= holdUntil) {
       std::string line = std::move(pending.front());
       pending.pop_front();
-      if (!run(line)) break;
+      if (!run(line) || player.exitRequested()) break;
       mayRun = false;
       draw(true);
       continue;
@@ -145,6 +147,7 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
       } catch (const std::exception& e) {
         status = std::string("? the game raised an error: ") + e.what();
       }
+      if (player.exitRequested()) break;
       mayRun = true;
       if (holdUntil && runtime.frameCount() == holdUntil && status.rfind("(waiting", 0) == 0) status.clear();
       player.collect();
@@ -156,6 +159,7 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
     }
   }
   if (!options.redraw && options.prompt) term << "\n";
+  if (player.exitRequested()) term << "The game closed itself (its exit button).\n";
   term.flush();
   return 0;
 }

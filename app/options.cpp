@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/command.hpp"
+#include "app/terminal.hpp"
 #include "platform/http.hpp"
 
 namespace app {
@@ -180,9 +181,7 @@ std::variant<Options, OptionError> parseOptions(const std::vector<std::string>& 
     }
   } catch (const Fail& f) {
     // One line, whatever the values quoted in it hold.
-    std::string line;
-    for (char c : f.message) line += c == '\n' ? std::string("\\x0a") : std::string(1, c);
-    return OptionError{line};
+    return OptionError{oneLine(f.message)};
   }
   return o;
 }
@@ -200,7 +199,9 @@ std::string usage() {
 Plays the room-escape game in the terminal, or runs a script of player commands.
 
   --data-dir DIR          where progress, hint credits and the icon cache are kept
-                          (default $XDG_DATA_HOME/escape or ~/.local/share/escape)
+                          (default $XDG_DATA_HOME/escape or ~/.local/share/escape);
+                          a script without --data-dir runs on a fresh temporary data folder,
+                          removed when the run ends, and leaves the save alone
   --device PROFILE        device profile (default phone-en): )") +
          joinedProfiles() + R"(
   --language LANG         override the device language (en, zh-CN, zh-TW, ...)
@@ -215,7 +216,8 @@ Plays the room-escape game in the terminal, or runs a script of player commands.
   --movie DIR             play another copy of the movie description (*.json files)
   --trace                 show the game's trace output
   --script FILE           run FILE's commands on a manual clock and exit:
-                          0 all lines passed, 1 a line failed, 2 bad options or script
+                          0 all lines passed (or the game closed itself), 1 a line
+                          failed, 2 bad options or script
   --verbose               with --script, print each command as it runs
   --help, --version
 

@@ -8,6 +8,7 @@
 #include "app/terminal.hpp"
 #include "platform/admob.hpp"
 #include "platform/movie.hpp"
+#include "publisher/cg.hpp"
 
 namespace app {
 namespace {
@@ -19,9 +20,11 @@ std::string quoteList(const std::vector<std::string>& items, size_t max = 6) {
   return s;
 }
 
+/// Where the object's box on the stage starts.
 std::string position(const rt::DisplayObject& o) {
   auto num = [](double d) { return rt::numberToString(d); };
-  return "at " + num(o.stageX()) + "," + num(o.stageY());
+  const Box b = stageBox(o);
+  return "at " + num(b.left) + "," + num(b.top);
 }
 
 /// Why a shown-or-not check sees an object as not shown; empty when shown.
@@ -48,7 +51,15 @@ std::string lastSegment(const std::string& path) {
 
 }  // namespace
 
-Player::Player(rt::Runtime& runtime) : runtime_(runtime) {}
+Player::Player(rt::Runtime& runtime) : runtime_(runtime) {
+  runtime_.stage().addEventListener(publisher::CommonEvent::contentevent_sys_exit,
+                                    rt::Listener::custom(this, 0, [this](rt::Event&) { exitRequested_ = true; }));
+}
+
+Player::~Player() {
+  runtime_.stage().removeEventListener(publisher::CommonEvent::contentevent_sys_exit,
+                                       rt::Listener::custom(this, 0, nullptr));
+}
 
 std::vector<std::string> Player::collect() {
   if (auto* audio = runtime_.recordingAudio())
@@ -175,6 +186,11 @@ Outcome Player::touch(const Command& c, const Screen* shown) {
   }
   if (std::string why = notShown(*target, runtime_.stage()); !why.empty())
     return Outcome::fail(name + " cannot be touched: " + why);
+  // A locked level's button takes no touch: the level select shows it locked.
+  if (const int level = levelOfButton(*target);
+      level > 1 && !(rt::touchable(*target) && target->hasEventListener(rt::MouseEvent::MOUSE_DOWN)))
+    return Outcome::fail("level " + std::to_string(level) + " is locked: finish level " + std::to_string(level - 1) +
+                         " first");
   if (!rt::touchable(*target)) return Outcome::fail(name + " cannot be touched: it does not take touches");
   auto r = runtime_.touch(*target);
   if (r != rt::TouchResult::Ok) return Outcome::fail(name + " cannot be touched: " + rt::touchResultText(r));
@@ -298,9 +314,10 @@ int runScript(Player& player, const Script& script, std::ostream& out, std::ostr
       case Command::Kind::Look:
         // The trace lines are printed as they come, not again with the screen.
         term << render(player.screen(), player.since(), RenderOptions{false});
+        player.dropNotes();
         break;
       case Command::Kind::Help:
-        term << commandHelp();
+        term << commandHelp(runtime.stage().stageWidth, runtime.stage().stageHeight);
         break;
       case Command::Kind::Expect:
         r = player.check(c.expect);
@@ -314,7 +331,7 @@ int runScript(Player& player, const Script& script, std::ostream& out, std::ostr
         break;
       default:
         r = player.act(c);
-        if (r.ok) {
+        if (r.ok && !player.exitRequested()) {
           try {
             settleAndTick(runtime, 1);
           } catch (const std::exception& e) {
@@ -326,9 +343,14 @@ int runScript(Player& player, const Script& script, std::ostream& out, std::ostr
     printTrace(player.collect());
     if (!r.ok) {
       term.flush();
-      termErr << at + c.text + ": " + r.seen + "\n";
+      termErr << oneLine(at + c.text + ": " + r.seen) + "\n";
       termErr.flush();
       return 1;
+    }
+    if (player.exitRequested()) {
+      if (options.verbose) term << "    the game closed itself (its exit button): the run ends here\n";
+      term.flush();
+      return 0;
     }
     if (options.verbose && c.acts()) {
       auto* root = runtime.root();

@@ -24,7 +24,12 @@ inline constexpr size_t kSinceLimit = 1000;
 
 class Player {
  public:
+  /// The player is the game's host: it listens on the stage for the game's
+  /// request to close (its exit event), from now until it goes.
   explicit Player(rt::Runtime& runtime);
+  ~Player();
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
 
   rt::Runtime& runtime() { return runtime_; }
 
@@ -34,6 +39,8 @@ class Player {
   /// Starts a new window; called before every command that acts.
   void beginCommand();
   const Since& since() const { return since_; }
+  /// The player's remarks have been shown: they are not shown again.
+  void dropNotes() { since_.notes.clear(); }
 
   /// Runs a touch, pointer or activation command at once; frames are the
   /// caller's. Screen numbers are read from `shown`, or from the current
@@ -44,6 +51,10 @@ class Player {
   Outcome check(const Expect& e);
 
   Screen screen() { return buildScreen(runtime_); }
+
+  /// The game has asked its host to close (the main menu's exit button): the
+  /// run ends as with quit.
+  bool exitRequested() const { return exitRequested_; }
 
  private:
   Outcome touch(const Command& c, const Screen* shown);
@@ -56,6 +67,7 @@ class Player {
   rt::Runtime& runtime_;
   Since since_;
   std::set<std::string> movieNames_;
+  bool exitRequested_ = false;
 };
 
 struct ScriptOptions {

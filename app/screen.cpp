@@ -48,12 +48,7 @@ std::string stateOf(const rt::DisplayObject& o) {
   return with({});
 }
 
-/// Whether the object is one of the level select's level buttons
-/// (`levels.lv1` to `levels.lv12`).
-bool levelButton(const rt::DisplayObject& o) {
-  static const std::regex re("lv([1-9]|1[0-2])");
-  return o.parent() && o.parent()->name == "levels" && std::regex_match(o.name, re);
-}
+bool levelButton(const rt::DisplayObject& o) { return levelOfButton(o) != 0; }
 
 /// A box on the stage, in display order, that may hide what lies under it.
 struct Cover {
@@ -73,6 +68,7 @@ struct Walk {
   std::vector<Sight> sights;
   std::vector<size_t> sightOrder;
   std::vector<Cover> covers;
+  std::vector<const rt::DisplayObject*> masked;  // shown only where their masks are
   size_t order = 0;
 
   void visit(rt::DisplayObject& o, Section inherited, bool top) {
@@ -80,6 +76,7 @@ struct Walk {
     Section section = top ? sectionOf(o.name, inherited) : inherited;
     ++order;
     if (onScreen(o, stage)) {
+      if (o.mask) masked.push_back(&o);
       // A masked clip shows only in part; a prop that mostly shows hides
       // what lies wholly under it.
       const double shown = rt::shownFraction(o);
@@ -108,6 +105,11 @@ struct Walk {
           sightOrder.push_back(order);
         }
       }
+    } else if (section == Section::MoreGames && rt::touchable(o) && reacts(o) && !o.name.empty()) {
+      // The more-games strip is wider than the stage: its icons off the
+      // stage are there, out of reach.
+      sights.push_back(Sight{section, displayPath(o), o.description, "off the screen"});
+      sightOrder.push_back(order);
     }
     if (auto* c = dynamic_cast<rt::DisplayObjectContainer*>(&o)) {
       auto kids = c->children();
@@ -162,15 +164,53 @@ void findSlots(rt::MovieClip& root, Screen& s) {
 
 }  // namespace
 
+int levelOfButton(const rt::DisplayObject& o) {
+  static const std::regex re("lv([1-9]|1[0-2])");
+  std::smatch m;
+  if (!o.parent() || o.parent()->name != "levels" || !std::regex_match(o.name, m, re)) return 0;
+  return std::stoi(m[1]);
+}
+
 const Entry* Screen::entry(int number) const {
   if (number < 1 || number > static_cast<int>(entries.size())) return nullptr;
   return &entries[static_cast<size_t>(number - 1)];
 }
 
+namespace {
+
+/// The box of `o` and what is visible inside it, its origin at (x, y) on the
+/// stage; nothing when none of it has an area.
+std::optional<Box> areaOf(const rt::DisplayObject& o, double x, double y) {
+  std::optional<Box> box;
+  if (o.width > 0 || o.height > 0)
+    box = Box{x, y, x + std::max(0.0, o.width), y + std::max(0.0, o.height)};
+  if (auto* c = dynamic_cast<const rt::DisplayObjectContainer*>(&o))
+    for (const auto& k : c->children()) {
+      if (!k->visible) continue;
+      auto inner = areaOf(*k, x + k->x, y + k->y);
+      if (!inner) continue;
+      if (!box) {
+        box = inner;
+        continue;
+      }
+      box->left = std::min(box->left, inner->left);
+      box->top = std::min(box->top, inner->top);
+      box->right = std::max(box->right, inner->right);
+      box->bottom = std::max(box->bottom, inner->bottom);
+    }
+  return box;
+}
+
+}  // namespace
+
+Box stageBox(const rt::DisplayObject& o) {
+  const double x = o.stageX(), y = o.stageY();
+  return areaOf(o, x, y).value_or(Box{x, y, x, y});
+}
+
 bool onScreen(const rt::DisplayObject& o, const rt::Stage& stage) {
-  double x = o.stageX(), y = o.stageY();
-  double w = std::max(0.0, o.width), h = std::max(0.0, o.height);
-  return x <= stage.stageWidth && y <= stage.stageHeight && x + w >= 0 && y + h >= 0;
+  const Box b = stageBox(o);
+  return b.left <= stage.stageWidth && b.top <= stage.stageHeight && b.right >= 0 && b.bottom >= 0;
 }
 
 std::string displayPath(const rt::DisplayObject& o) {
@@ -226,6 +266,17 @@ Screen buildScreen(rt::Runtime& runtime) {
     s.panelShown = panel && panel->visibleOnStage() && onScreen(*panel, stage);
   }
   s.strokes = stage.hasEventListener(rt::MouseEvent::MOUSE_DOWN) || stage.hasEventListener(rt::MouseEvent::MOUSE_MOVE);
+  // What strokes wipe is a picture shown through a mask: where both lie.
+  if (s.strokes)
+    for (const rt::DisplayObject* o : walk.masked) {
+      const Box a = stageBox(*o), m = stageBox(*o->mask);
+      const Box both{std::max(a.left, m.left), std::max(a.top, m.top), std::min(a.right, m.right),
+                     std::min(a.bottom, m.bottom)};
+      if (both.left < both.right && both.top < both.bottom) {
+        s.strokeArea = both;
+        break;
+      }
+    }
 
   const auto& ads = rt::AdMob::state();
   s.ads.bannerPlaced = ads.banner.placed;
@@ -359,7 +410,16 @@ StyledText render(const Screen& s, const Since& since, const RenderOptions& o) {
       }
   }
 
-  if (s.strokes) out << p.dim("  (the picture takes strokes: down X Y, move X Y, up)") << "\n";
+  if (s.strokes) {
+    std::string where;
+    if (const auto& a = s.strokeArea) {
+      auto at = [](double x, double y) {
+        return "(" + rt::numberToString(std::round(x)) + ", " + rt::numberToString(std::round(y)) + ")";
+      };
+      where = " from " + at(a->left, a->top) + " to " + at(a->right, a->bottom);
+    }
+    out << p.dim("  (the picture takes strokes" + where + ": down X Y, move X Y, up)") << "\n";
+  }
 
   if (s.ads.bannerPlaced)
     out << p.dim(s.ads.bannerShown ? "  [banner ad " + s.ads.bannerSize + " at the bottom]"

@@ -13,6 +13,11 @@
 
 namespace app {
 
+/// A box on the stage, from its top left corner to its bottom right one.
+struct Box {
+  double left = 0, top = 0, right = 0, bottom = 0;
+};
+
 /// The part of the screen a thing belongs to.
 enum class Section { View, Inventory, Panel, Hint, MoreGames };
 
@@ -59,6 +64,7 @@ struct Screen {
   int inventoryLevel = 0;      // the level whose slot clips are on screen, 0 for none
   bool panelShown = false;     // the options panel stands on the screen
   bool strokes = false;        // the stage itself listens for pointer strokes
+  std::optional<Box> strokeArea;  // where the picture the strokes wipe lies
   std::vector<Entry> entries;  // numbered from 1, grouped by section
   std::vector<Sight> sights;
   std::vector<Slot> slots;
@@ -67,8 +73,17 @@ struct Screen {
   const Entry* entry(int number) const;
 };
 
+/// The object's box on the stage: its own area (its size at its position, its
+/// ancestors' positions added) and the boxes of everything visible inside it.
+/// An object with no area of its own and nothing visible inside it is the
+/// point at its origin.
+Box stageBox(const rt::DisplayObject& o);
+
 /// Whether an object lies (at least partly) inside the stage's area.
 bool onScreen(const rt::DisplayObject& o, const rt::Stage& stage);
+/// The level a level button of the level select opens (`levels.lv1` to
+/// `levels.lv12`), 0 for any other object.
+int levelOfButton(const rt::DisplayObject& o);
 /// The path shown for an object (names, or <class> for unnamed ones).
 std::string displayPath(const rt::DisplayObject& o);
 

@@ -13,11 +13,11 @@ void hex(std::string& out, const char* prefix, unsigned v, int digits) {
   for (int k = digits - 1; k >= 0; --k) out += d[(v >> (4 * k)) & 0xF];
 }
 
-void appendEscaped(std::string& out, std::string_view s) {
+void appendEscaped(std::string& out, std::string_view s, bool lineBreaks = true) {
   for (size_t i = 0; i < s.size();) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
-      if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F)
+      if ((c < 0x20 && !(lineBreaks && (c == '\n' || c == '\t'))) || c == 0x7F)
         hex(out, "\\x", c, 2);
       else
         out += static_cast<char>(c);
@@ -45,6 +45,13 @@ std::string escapeControls(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   appendEscaped(out, text);
+  return out;
+}
+
+std::string oneLine(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  appendEscaped(out, text, false);
   return out;
 }
 

@@ -18,6 +18,11 @@ namespace app {
 /// UTF-8 as "\xNN". Valid UTF-8 text passes unchanged.
 std::string escapeControls(std::string_view text);
 
+/// The text as one line: escapeControls, and newline and tab shown escaped too
+/// ("\x0a", "\x09"). Messages that quote a path, an option or a script line
+/// are made with it, so that each stays one line whatever the value holds.
+std::string oneLine(std::string_view text);
+
 /// Text with the player's own styling kept beside it, never inside it.
 class StyledText {
  public:

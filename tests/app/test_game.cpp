@@ -82,4 +82,12 @@ TEST_F(GameTest, TheLevelSelectTellsOpenLevelsFromLockedOnes) {
   EXPECT_NE(text.find("level 5 — locked\n"), std::string::npos) << text;
 }
 
+TEST_F(GameTest, ALockedLevelSaysItIsLockedWhenTouched) {
+  EXPECT_EQ(play("touch levButton\nexpect label selectScreen\ntouch levels.lv2\n"), 1);
+  EXPECT_EQ(err_.str(), "s.play:3: touch levels.lv2: level 2 is locked: finish level 1 first\n");
+  EXPECT_EQ(play("touch levButton\ntouch levels.lv12\n"), 1);
+  EXPECT_EQ(err_.str(), "s.play:2: touch levels.lv12: level 12 is locked: finish level 11 first\n");
+  EXPECT_EQ(play("touch levButton\ntouch levels.lv1\nexpect label lefkalv1\n"), 0) << err_.str();
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/player.hpp"
 #include "fixture.hpp"
 #include "platform/admob.hpp"
+#include "publisher/cg.hpp"
 
 namespace {
 
@@ -173,6 +174,38 @@ TEST_F(ScriptTest, ATouchClosesAFullScreenAdFirst) {
   passes("touch go\nexpect frame 2\n");
   EXPECT_FALSE(rt::AdMob::state().interstitialShowing);
   ASSERT_EQ(player_->since().notes.size(), 1u);
+}
+
+TEST_F(ScriptTest, TheFullScreenAdsNoteIsShownOnceAfterItClosed) {
+  rt::AdMob::init(std::string("unit"));
+  rt::AdMob::loadInterstitial(std::string("unit"), true);
+  passes("wait 30\n");
+  ASSERT_TRUE(rt::AdMob::state().interstitialShowing);
+  auto r = run("touch go\nlook\nlook\nexpect frame 2\nlook\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  size_t n = 0;
+  for (size_t at = 0; (at = r.out.find("You closed the full-screen ad.", at)) != std::string::npos; ++at) ++n;
+  EXPECT_EQ(n, 1u) << r.out;
+}
+
+TEST_F(ScriptTest, TheGamesExitEventEndsTheScriptAndSaysSoWhenVerbose) {
+  // A knob stands in for the exit button: the game tells its host to close.
+  on(*root_->find("twin.knob"), [] {
+    publisher::CommonEvent e(publisher::CommonEvent::contentevent_sys_exit);
+    rt::Runtime::current().stage().dispatchEvent(e);
+  });
+  auto quiet = run("touch twin.knob\nexpect label nowhere\n");
+  EXPECT_EQ(quiet.code, 0) << quiet.err;
+  EXPECT_EQ(quiet.out, "");
+  EXPECT_TRUE(player_->exitRequested());
+  player_ = std::make_unique<app::Player>(*runtime_);
+  EXPECT_FALSE(player_->exitRequested());
+  auto told = run("touch twin.knob\nexpect label nowhere\n", app::ScriptOptions{true, false, false});
+  EXPECT_EQ(told.code, 0) << told.err;
+  EXPECT_EQ(told.out,
+            "s.play:1: touch twin.knob\n"
+            "    the game closed itself (its exit button): the run ends here\n")
+      << told.out;
 }
 
 }  // namespace

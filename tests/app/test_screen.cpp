@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/screen.hpp"
+#include "platform/bitmap.hpp"
 #include "fixture.hpp"
 
 namespace {
@@ -172,6 +173,126 @@ TEST_F(ScreenExtras, WhatASlotHoldsMayTakeTouchesAndIsListedWithTheInventory) {
   std::string text = app::render(s, app::Since{}, app::RenderOptions{}).plain();
   EXPECT_NE(text.find("LV3asi1.page"), std::string::npos) << text;
   EXPECT_NE(text.find("the diary's page"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+using ScreenBoxes = app_test::PlayerTest;
+
+/// A strip in the more-games part, wider than the stage and starting left of
+/// it as the more-games strip does: tiles of no size of their own at the
+/// strip's origin, each showing a picture further along.
+struct Strip {
+  std::shared_ptr<rt::Sprite> ads, strip;
+  std::shared_ptr<rt::Sprite> tile(const std::string& name, double pictureX) {
+    auto t = std::make_shared<rt::Sprite>();
+    t->name = name;
+    t->description = "the icon of " + name;
+    auto picture = std::make_shared<rt::Bitmap>();
+    picture->x = pictureX;
+    picture->y = 4;
+    picture->width = picture->height = 72;
+    t->addChild(picture);
+    strip->addChild(t);
+    return t;
+  }
+};
+
+Strip addStrip(rt::MovieClip& root) {
+  Strip s{std::make_shared<rt::Sprite>(), std::make_shared<rt::Sprite>()};
+  s.ads->name = "ads";
+  s.ads->y = 280;
+  s.strip->name = "GameAd";
+  s.strip->x = -400;
+  s.strip->width = 1600;
+  s.strip->height = 100;
+  s.ads->addChild(s.strip);
+  root.addChild(s.ads);
+  return s;
+}
+
+TEST_F(ScreenBoxes, AnObjectIsOnTheStageByItsOwnBoxWhateverItsParentsOrigin) {
+  auto s = addStrip(*root_);
+  struct {
+    double pictureX;
+    bool on;
+  } cases[] = {{404, true}, {324, false}, {328, true}, {1196, true}, {1204, false}, {-200, false}};
+  for (const auto& c : cases) {
+    auto t = s.tile("t", c.pictureX);
+    EXPECT_EQ(app::onScreen(*t, runtime_->stage()), c.on) << c.pictureX;
+    auto box = app::stageBox(*t);
+    EXPECT_DOUBLE_EQ(box.left, c.pictureX - 400);
+    EXPECT_DOUBLE_EQ(box.top, 284);
+    EXPECT_DOUBLE_EQ(box.right, c.pictureX - 400 + 72);
+    EXPECT_DOUBLE_EQ(box.bottom, 356);
+    s.strip->removeChild(*t);
+  }
+  // A hidden part is not seen; an empty object is where its origin is.
+  auto t = s.tile("t", 404);
+  t->getChildAt(0).visible = false;
+  EXPECT_FALSE(app::onScreen(*t, runtime_->stage()));
+  auto empty = std::make_shared<rt::Sprite>();
+  empty->x = 10;
+  root_->addChild(empty);
+  EXPECT_TRUE(app::onScreen(*empty, runtime_->stage()));
+}
+
+TEST_F(ScreenBoxes, TilesOnTheStageAreNumberedAndTouchedAndThoseOffItAreSaidToBe) {
+  auto s = addStrip(*root_);
+  int touched = 0;
+  for (auto [name, x] : {std::pair{"left", 4.0}, {"middle", 804.0}, {"right", 1604.0}}) {
+    auto t = s.tile(name, x);
+    on(*t, [&touched] { ++touched; });
+  }
+  auto screen = app::buildScreen(*runtime_);
+  const app::Entry* middle = nullptr;
+  for (const auto& e : screen.entries)
+    if (e.path == "ads.GameAd.middle") middle = &e;
+  ASSERT_TRUE(middle);
+  EXPECT_EQ(middle->section, Section::MoreGames);
+  for (const char* off : {"ads.GameAd.left", "ads.GameAd.right"}) {
+    ASSERT_TRUE(sight(screen, off)) << off;
+    EXPECT_EQ(sight(screen, off)->state, "off the screen") << off;
+    EXPECT_EQ(sight(screen, off)->section, Section::MoreGames);
+  }
+  std::string text = app::render(screen, app::Since{}, {}).plain();
+  EXPECT_NE(text.find("the icon of left — off the screen"), std::string::npos) << text;
+
+  app::Command touch;
+  touch.kind = app::Command::Kind::Touch;
+  touch.number = middle->number;
+  EXPECT_TRUE(player_->act(touch, &screen).ok);
+  touch.number = 0;
+  touch.target = "ads.GameAd.left";
+  auto r = player_->act(touch);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.seen, "ads.GameAd.left cannot be touched: it is off the screen (at -396,284)");
+  EXPECT_EQ(touched, 1);
+}
+
+TEST_F(ScreenBoxes, AStrokePictureTellsWhereItLies) {
+  // A cover masked by a layer, as the eraser views have; the stage takes the strokes.
+  auto cover = std::make_shared<rt::Sprite>();
+  cover->name = "cover";
+  cover->x = 300;
+  cover->y = 100;
+  cover->width = cover->height = 209;
+  auto layer = std::make_shared<rt::Bitmap>();
+  layer->x = 300.4;
+  layer->y = 100;
+  layer->width = layer->height = 209;
+  root_->addChild(cover);
+  root_->addChild(layer);
+  cover->mask = layer;
+  runtime_->stage().addEventListener(rt::MouseEvent::MOUSE_DOWN,
+                                     rt::Listener::custom(this, 0, [](rt::Event&) {}));
+  auto s = app::buildScreen(*runtime_);
+  ASSERT_TRUE(s.strokes);
+  std::string text = app::render(s, app::Since{}, {}).plain();
+  EXPECT_NE(text.find("strokes from (300, 100) to (509, 309)"), std::string::npos) << text;
+  EXPECT_NE(std::string(app::commandHelp()).find("800 × 480"), std::string::npos);
 }
 
 }  // namespace

@@ -10,6 +10,10 @@
 #                                           FOLDER, relative to the script)
 #   # store: STORE KEY NUMBER               (a store left by an earlier run, e.g.
 #                                           "# store: zozarede levelsUnlocked 5")
+#   # data-dir: none                        (no --data-dir: the script runs twice
+#                                           in a row, with a home and a temporary
+#                                           folder of its own, both of which must
+#                                           be left empty)
 foreach(v PLAYER SCRIPT WORK)
   if(NOT DEFINED ${v})
     message(FATAL_ERROR "run.cmake needs -D${v}=...")
@@ -58,29 +62,50 @@ if(content MATCHES "(^|\n)#[ \t]*pubserver:[ \t]*([^\n]*)")
   set(wrapper "${script_dir}/with-pubserver.sh" "${PUBSERVER}" "${script_dir}/${folder}")
 endif()
 
-execute_process(
-  COMMAND ${wrapper} "${PLAYER}" --script "${SCRIPT}" --data-dir "${WORK}/data" ${options}
-  RESULT_VARIABLE rc
-  OUTPUT_VARIABLE out
-  ERROR_VARIABLE err)
+set(env "")
+set(data --data-dir "${WORK}/data")
+set(runs 1)
+if(content MATCHES "(^|\n)#[ \t]*data-dir:[ \t]*none[ \t]*(\n|$)")
+  if(stores)
+    message(FATAL_ERROR "${SCRIPT}: stores need a data folder; \"data-dir: none\" has none")
+  endif()
+  file(MAKE_DIRECTORY "${WORK}/home" "${WORK}/tmp")
+  set(env ${CMAKE_COMMAND} -E env --unset=XDG_DATA_HOME "HOME=${WORK}/home" "TMPDIR=${WORK}/tmp")
+  set(data "")
+  set(runs 2)
+endif()
 
-message("${out}${err}")
-# The player's own colours are for terminals only; nothing else in its output
-# may act on a terminal.
-string(ASCII 27 esc)
-string(ASCII 7 bel)
-foreach(code esc bel)
-  string(FIND "${out}${err}" "${${code}}" at)
-  if(NOT at EQUAL -1)
-    message(FATAL_ERROR "${SCRIPT}: the player's output holds a raw ${code} byte")
+foreach(run RANGE 1 ${runs})
+  execute_process(
+    COMMAND ${env} ${wrapper} "${PLAYER}" --script "${SCRIPT}" ${data} ${options}
+    RESULT_VARIABLE rc
+    OUTPUT_VARIABLE out
+    ERROR_VARIABLE err)
+
+  message("${out}${err}")
+  # The player's own colours are for terminals only; nothing else in its output
+  # may act on a terminal.
+  string(ASCII 27 esc)
+  string(ASCII 7 bel)
+  foreach(code esc bel)
+    string(FIND "${out}${err}" "${${code}}" at)
+    if(NOT at EQUAL -1)
+      message(FATAL_ERROR "${SCRIPT}: the player's output holds a raw ${code} byte")
+    endif()
+  endforeach()
+  if(NOT "${rc}" STREQUAL "${expected_exit}")
+    message(FATAL_ERROR "${SCRIPT}: the player exited with ${rc}, expected ${expected_exit} (run ${run})")
+  endif()
+  if(NOT expected_text STREQUAL "")
+    string(FIND "${out}${err}" "${expected_text}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${SCRIPT}: the player's output does not contain \"${expected_text}\"")
+    endif()
+  endif()
+  if(env)
+    file(GLOB_RECURSE left LIST_DIRECTORIES true "${WORK}/home/*" "${WORK}/tmp/*")
+    if(left)
+      message(FATAL_ERROR "${SCRIPT}: run ${run} left behind: ${left}")
+    endif()
   endif()
 endforeach()
-if(NOT "${rc}" STREQUAL "${expected_exit}")
-  message(FATAL_ERROR "${SCRIPT}: the player exited with ${rc}, expected ${expected_exit}")
-endif()
-if(NOT expected_text STREQUAL "")
-  string(FIND "${out}${err}" "${expected_text}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "${SCRIPT}: the player's output does not contain \"${expected_text}\"")
-  endif()
-endif()

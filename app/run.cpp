@@ -1,0 +1,153 @@
+#include "app/run.hpp"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "app/command.hpp"
+#include "app/game.hpp"
+#include "app/interactive.hpp"
+#include "app/options.hpp"
+#include "app/player.hpp"
+#include "app/terminal.hpp"
+#include "assets/movie.hpp"
+
+namespace app {
+namespace {
+
+/// A data folder of the run's own, made fresh in the temporary folder and
+/// removed with everything in it when the run ends, however it ends.
+class TemporaryFolder {
+ public:
+  /// Makes the folder; nothing (and `why`) when it cannot be made.
+  static std::unique_ptr<TemporaryFolder> make(std::string& why) {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string name = (base / "escape-script-XXXXXX").string();
+    if (!::mkdtemp(name.data())) {
+      why = "cannot make a temporary data folder in " + base.string() + ": " + std::strerror(errno);
+      return nullptr;
+    }
+    return std::unique_ptr<TemporaryFolder>(new TemporaryFolder(name));
+  }
+  ~TemporaryFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  explicit TemporaryFolder(std::filesystem::path path) : path_(std::move(path)) {}
+  std::filesystem::path path_;
+};
+
+bool dumbTerminal() {
+  const char* term = std::getenv("TERM");
+  return term && std::string(term) == "dumb";
+}
+
+bool colourWanted() {
+  const char* noColour = std::getenv("NO_COLOR");
+  if (noColour && *noColour) return false;
+  return !dumbTerminal() && ::isatty(STDOUT_FILENO) != 0;
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  // A write to a socket or pipe whose reader has gone fails with EPIPE, which
+  // the writer handles, rather than ending the player.
+  std::signal(SIGPIPE, SIG_IGN);
+  // One line, whatever the paths and values quoted in it hold.
+  auto usageError = [&err](const std::string& message) {
+    Terminal(err, false) << oneLine("escape: " + message) + "\n";
+    return 2;
+  };
+  auto parsed = parseOptions(args);
+  if (auto* e = std::get_if<OptionError>(&parsed)) return usageError(e->message);
+  auto& options = std::get<Options>(parsed);
+  if (options.help) {
+    Terminal(out, false) << usage();
+    return 0;
+  }
+  if (options.version) {
+    Terminal(out, false) << std::string("escape ") + kVersion + "\n";
+    return 0;
+  }
+
+  // Everything that can be wrong with the arguments is found before the data
+  // folder is touched.
+  std::optional<Script> script;
+  if (options.script) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(*options.script, ec))
+      return usageError("--script: " + options.script->string() + " is not a file");
+    std::ifstream in(*options.script, std::ios::binary);
+    if (!in) return usageError("--script: cannot read " + options.script->string());
+    std::stringstream text;
+    text << in.rdbuf();
+    auto s = parseScript(options.script->string(), text.str());
+    if (auto* e = std::get_if<ParseError>(&s)) return usageError(e->message);
+    script = std::move(std::get<Script>(s));
+  }
+  GameConfig config;
+  if (options.movieDir) {
+    try {
+      config.movie = assets::loadMovie(*options.movieDir);
+    } catch (const std::exception& e) {
+      return usageError("--movie: " + std::string(e.what()));
+    }
+  }
+  // A script plays on a save of its own unless it is given one: it neither
+  // moves the player's progress on nor depends on it.
+  std::unique_ptr<TemporaryFolder> scratch;
+  if (script && !options.dataDir) {
+    std::string why;
+    scratch = TemporaryFolder::make(why);
+    if (!scratch) return usageError(why);
+  }
+  auto dataDir = scratch ? scratch->path() : options.dataDir ? options.dataDir : defaultDataDir();
+  if (!dataDir) return usageError("no data folder: set HOME or XDG_DATA_HOME, or give --data-dir");
+  std::error_code ec;
+  std::filesystem::create_directories(*dataDir, ec);
+  if (ec || !std::filesystem::is_directory(*dataDir))
+    return usageError("--data-dir: cannot use " + dataDir->string() + (ec ? ": " + ec.message() : ": not a folder"));
+
+  config.device = options.device;
+  config.dataDir = *dataDir;
+  config.manualClock = script.has_value();
+  config.ads = options.ads;
+  config.publisherServer = options.publisherServer;
+  config.openUrlsOnDesktop = options.openUrls;
+
+  try {
+    Game game(std::move(config));
+    Player player(game.runtime());
+    // Frame 1 plays on into the first screen.
+    if (script)
+      settleAndTick(game.runtime(), 1);
+    else
+      game.runtime().tick();
+    bool colour = colourWanted();
+    if (script) return runScript(player, *script, out, err, ScriptOptions{options.verbose, options.trace, colour});
+    return runInteractive(player, InteractiveOptions{colour, ::isatty(STDOUT_FILENO) != 0 && !dumbTerminal(),
+                                                     ::isatty(STDIN_FILENO) != 0, options.trace});
+  } catch (const std::exception& e) {
+    Terminal(err, false) << oneLine("escape: the game stopped: " + std::string(e.what())) + "\n";
+    return 1;
+  }
+}
+
+}  // namespace app

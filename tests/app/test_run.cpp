@@ -1,0 +1,178 @@
+// The player as a program: its arguments, its data folder, its errors, and
+// how it ends.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "app/run.hpp"
+#include "fixture.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// Sets an environment variable for the test's length.
+class EnvVar {
+ public:
+  EnvVar(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~EnvVar() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+  EnvVar(const EnvVar&) = delete;
+  EnvVar& operator=(const EnvVar&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+/// Runs of the player in a folder of the test's own, whose home and
+/// temporary folders stand in for the user's.
+class RunTest : public ::testing::Test {
+ protected:
+  RunTest() {
+    fs::create_directories(home_);
+    fs::create_directories(tmp_);
+  }
+  ~RunTest() override {
+    std::error_code ec;
+    fs::remove_all(base_, ec);
+  }
+
+  struct Result {
+    int code;
+    std::string out, err;
+  };
+  Result run(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    int code = app::run(args, out, err);
+    return {code, out.str(), err.str()};
+  }
+  fs::path script(const std::string& text, const std::string& name = "s.play") {
+    auto p = base_ / name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p;
+  }
+  static size_t entries(const fs::path& dir) {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++n;
+    return n;
+  }
+
+  fs::path base_ = app_test::freshDir();
+  fs::path home_ = base_ / "home";
+  fs::path tmp_ = base_ / "tmp";
+  EnvVar homeVar_{"HOME", home_.string()};
+  EnvVar xdgVar_{"XDG_DATA_HOME", (home_ / "data").string()};
+  EnvVar tmpVar_{"TMPDIR", tmp_.string()};
+};
+
+// A hint bought on a fresh start leaves one credit of two: a second run on
+// the same save would find one and leave none.
+const char* kBuysAHint =
+    "touch playBut\n"
+    "expect store zelkomir tipscount 2\n"
+    "touch tips.helpbtn\n"
+    "expect store zelkomir tipscount 1\n";
+
+TEST_F(RunTest, AScriptWithoutADataFolderRunsOnAFreshOneThatGoesWithTheRun) {
+  auto s = script(kBuysAHint).string();
+  for (int i = 0; i < 2; ++i) {
+    auto r = run({"--script", s, "--device", "phone-zh-CN"});
+    EXPECT_EQ(r.code, 0) << "run " << i + 1 << ": " << r.err;
+    EXPECT_EQ(entries(home_), 0u) << "the player's own save is left alone";
+    EXPECT_EQ(entries(tmp_), 0u) << "the temporary data folder is removed";
+  }
+  // A failing script and the exit button end the run on other paths.
+  for (const char* text : {"touch playBut\nexpect label nowhere\n", "touch sys_exit\n"}) {
+    auto r = run({"--script", script(text).string()});
+    EXPECT_NE(r.code, 2) << text << r.err;
+    EXPECT_EQ(entries(tmp_), 0u) << text;
+    EXPECT_EQ(entries(home_), 0u) << text;
+  }
+}
+
+TEST_F(RunTest, AScriptWithADataFolderKeepsItsProgressThere) {
+  auto data = base_ / "save";
+  auto s = script(kBuysAHint).string();
+  EXPECT_EQ(run({"--script", s, "--device", "phone-zh-CN", "--data-dir", data.string()}).code, 0);
+  auto again = run({"--script", script("expect store zelkomir tipscount 1\n", "again.play").string(), "--device",
+                    "phone-zh-CN", "--data-dir", data.string()});
+  EXPECT_EQ(again.code, 0) << again.err;
+  EXPECT_TRUE(fs::is_regular_file(data / "zelkomir.json"));
+  EXPECT_EQ(entries(tmp_), 0u);
+}
+
+TEST_F(RunTest, TheHelpSaysWhereAScriptKeepsItsProgress) {
+  auto r = run({"--help"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("fresh temporary data folder"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("800 × 480"), std::string::npos) << r.out;
+}
+
+TEST_F(RunTest, AnErrorThatQuotesAPathStaysOneLine) {
+  fs::create_directories(base_ / "data");
+  std::ofstream(base_ / "file") << "x";
+  struct Case {
+    std::vector<std::string> args;
+    std::string shown;
+  } cases[] = {
+      {{"--script", (base_ / "no\nsuch.play").string()}, "no\\x0asuch.play is not a file"},
+      {{"--script", (base_ / "tab\there\r.play").string()}, "tab\\x09here\\x0d.play is not a file"},
+      {{"--movie", (base_ / "no\nmovie").string()}, "no\\x0amovie"},
+      {{"--data-dir", (base_ / "file" / "a\nb").string()}, "a\\x0ab"},
+  };
+  for (const auto& c : cases) {
+    auto r = run(c.args);
+    EXPECT_EQ(r.code, 2) << c.args[0];
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.err.back(), '\n') << r.err;
+    EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
+  }
+  // A script's own failure names its file the same way.
+  auto odd = script("touch nothing\n", "odd\nname.play");
+  auto r = run({"--script", odd.string(), "--data-dir", (base_ / "data").string()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_NE(r.err.find("odd\\x0aname.play:1: touch nothing:"), std::string::npos) << r.err;
+}
+
+TEST_F(RunTest, TheExitButtonEndsTheRunAsQuitDoes) {
+  auto data = base_ / "data";
+  auto s = script("expect label menuScreen\ntouch sys_exit\nexpect label nowhere\n").string();
+  auto r = run({"--script", s, "--data-dir", data.string(), "--verbose"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("s.play:2: touch sys_exit\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("the game closed itself (its exit button): the run ends here"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("expect label nowhere"), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::is_regular_file(data / "zozarede.json")) << "the stores reach the disk";
+}
+
+TEST_F(RunTest, AWriteToAPeerThatHasGoneFailsWithoutEndingThePlayer) {
+  std::signal(SIGPIPE, SIG_DFL);
+  EXPECT_EQ(run({"--version"}).code, 0);
+  int fds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  ::close(fds[1]);
+  errno = 0;
+  EXPECT_EQ(::write(fds[0], "x", 1), -1);
+  EXPECT_EQ(errno, EPIPE);
+  ::close(fds[0]);
+}
+
+}  // namespace
