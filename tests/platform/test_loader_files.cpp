@@ -48,26 +48,30 @@ void writeText(const fs::path& p, const std::string& text) {
 class BusyWorkers {
  public:
   explicit BusyWorkers(rt::WorkerPool& pool) {
-    // More than the pool's threads: every one of them is held.
+    // More than the pool's threads: every one of them is held. The work
+    // shares the state, as some of it runs after this goes.
     for (int i = 0; i < 16; ++i)
-      pool.submit([this] {
-        std::unique_lock<std::mutex> lock(m_);
-        cv_.wait_for(lock, std::chrono::minutes(1), [this] { return released_; });
+      pool.submit([state = state_] {
+        std::unique_lock<std::mutex> lock(state->m);
+        state->cv.wait_for(lock, std::chrono::minutes(1), [&] { return state->released; });
       });
   }
   ~BusyWorkers() { release(); }
   void release() {
     {
-      std::lock_guard<std::mutex> lock(m_);
-      released_ = true;
+      std::lock_guard<std::mutex> lock(state_->m);
+      state_->released = true;
     }
-    cv_.notify_all();
+    state_->cv.notify_all();
   }
 
  private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  bool released_ = false;
+  struct State {
+    std::mutex m;
+    std::condition_variable cv;
+    bool released = false;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 /// Opens a FIFO's writing end once its deadline has passed, so that a reader
