@@ -38,31 +38,50 @@ class SharedObject {
   const std::string& name() const { return name_; }
   const std::filesystem::path& file() const { return file_; }
   StoreData data;
-  /// Writes the store; false (and a trace line) when it could not be written,
-  /// never an exception. Every flush writes all the store holds, so what one
-  /// flush could not write the next one writes. Text that is not UTF-8 is
-  /// written with U+FFFD in place of the bad bytes.
+  /// Writes all the store holds, never throwing. The text is taken now, on
+  /// this thread; the write and its fsyncs run on the current runtime's store
+  /// writer (on this thread when no runtime is current). The file on disk is
+  /// always the old or the new whole; flushes reach the disk in the order
+  /// asked, and a flush still queued when the same store flushes again is
+  /// not written (the newer one is, in its own place in the queue). A write
+  /// that fails is traced on the main thread at a later tick; as every flush
+  /// writes everything, the next flush writes what it could not. The runtime
+  /// writes what is queued before it goes, even for stores already gone.
+  /// Text that is not UTF-8 is written with U+FFFD in place of the bad bytes.
+  /// True when the text was handed to the writer (or, with no runtime,
+  /// written); false, with a trace line, when it was refused at once: a text
+  /// larger than kMaxFileBytes, which the reader would refuse, is not written
+  /// and the file keeps what it held.
   bool flush();
 
-  /// Reads the file; a file that cannot be read or parsed is moved aside and
-  /// reported, and the store opens empty. A value of a kind the store does not
-  /// hold (an array, an object of another form) is dropped with a trace line:
-  /// the other keys are kept, the original file is copied aside as an
-  /// unreadable one is, and the store's file is written anew. Bytes that are
-  /// not UTF-8 are replaced the same way; a file larger than kMaxFileBytes
-  /// counts as unreadable.
+  /// Reads the file. Only a regular file is read, never through a link, and
+  /// at most kMaxFileBytes of it: an entry that is anything else (a link, a
+  /// folder, a FIFO, a device) or a file that is larger or holds no JSON
+  /// object is unreadable: the entry itself is renamed aside
+  /// ("<file>.unreadable-<time>"), reported, and the store opens empty. A
+  /// value the store cannot take (of a kind it does not hold, or one the JSON
+  /// reader refuses, as a lone surrogate escape or a number out of range) is
+  /// dropped with a trace line, as is a key that cannot be read with its
+  /// value: the other keys are kept, the original file is copied aside, and
+  /// the store's file is written anew. Bytes that are not UTF-8 are replaced
+  /// the same way. Of the copies set aside, the three newest are kept.
   void open();
 
   /// A store holds a few short values; a file far larger was not written by it.
   static constexpr size_t kMaxFileBytes = 1024 * 1024;
+  /// How many copies of a store set aside are kept (the newest).
+  static constexpr size_t kKeptAside = 3;
 
-  /// Test hook: fail the next flush after the temporary file is written.
+  /// Test hook: fail the next write after the temporary file is written.
   static void failNextRenameForTest();
 
  private:
-  bool write();
+  /// The newest text flushed and not yet taken by the writer; shared with
+  /// the writer's jobs, so a store may go before its write ran.
+  struct Pending;
   std::string name_;
   std::filesystem::path file_;
+  std::shared_ptr<Pending> pending_;
 };
 
 /// A stored value read as a number: an int or Number, or text that reads as

@@ -90,6 +90,7 @@ TEST_F(Stores, RoundTripOfEveryValueType) {
     so->data.set("s", "tere \"maailm\" ×");
     ASSERT_TRUE(so->flush());
   }
+  rt().storeWriter().waitIdle();
   rt::SharedObject again("zozarede", dir_ / rt::storeFileName("zozarede"));
   again.open();
   auto& d = again.data;
@@ -110,9 +111,11 @@ TEST_F(Stores, AnInterruptedFlushLeavesThePreviousFile) {
   auto so = rt().store("zozarede");
   so->data.set("levelsUnlocked", 4);
   ASSERT_TRUE(so->flush());
+  rt().storeWriter().waitIdle();
   so->data.set("levelsUnlocked", 9);
   rt::SharedObject::failNextRenameForTest();
-  EXPECT_FALSE(so->flush());
+  EXPECT_TRUE(so->flush());  // handed to the writer, which fails
+  rt().storeWriter().waitIdle();
   rt::SharedObject again("zozarede", so->file());
   again.open();
   EXPECT_EQ(again.data.get("levelsUnlocked").toInt(), 4);

@@ -45,6 +45,7 @@ class StoreValues : public demo::Fixture {
     return out;
   }
   rt::StoreData reread(const std::string& name) {
+    rt().storeWriter().waitIdle();
     rt::SharedObject again(name, fileOf(name));
     again.open();
     return again.data;
@@ -97,6 +98,15 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"AnObject", R"({"kasAlgusJubaOlnud": {"a": 1}, "levelsUnlocked": 7})", {"kasAlgusJubaOlnud"}},
         FileCase{"ANumberFormWithoutText", R"({"levelsUnlocked": 7, "x": {"number": 5}})", {"x"}},
         FileCase{"TwoBadValues", R"({"a": [], "levelsUnlocked": 7, "b": {}})", {"a", "b"}},
+        // Values the JSON reader itself refuses.
+        FileCase{"ALoneSurrogate", R"({"levelsUnlocked": 7, "kasAlgusJubaOlnud": "\ud800"})", {"kasAlgusJubaOlnud"}},
+        FileCase{"ANumberOutOfRange", R"({"x": 1e400, "levelsUnlocked": 7, "y": -1e999})", {"x", "y"}},
+        FileCase{"AWordThatIsNoValue", R"({"levelsUnlocked": 7, "x": tru})", {"x"}},
+        FileCase{"ABadValueDeepInside", R"({"a": [{"b": "}]\"\ud800"}], "levelsUnlocked": 7})", {"a"}},
+        FileCase{"TextsThatLookLikeTheObjectsEnd",
+                 R"({"s": "\\", "t": "\"}, {", "levelsUnlocked": 7, "bad": "\udfff", "u": "]"})", {"bad"}},
+        // A key the reader cannot take loses its pair.
+        FileCase{"AKeyThatCannotBeRead", R"({"\ud800": 1, "levelsUnlocked": 7})", {"\\ud800"}},
         FileCase{"EveryKindItHolds",
                  R"({"levelsUnlocked": 7, "n": null, "b": true, "d": 2.5, "s": "x", "u": {"undefined": true},)"
                  R"( "nan": {"number": "NaN"}})",
@@ -151,7 +161,9 @@ TEST_F(StoreValues, AFailedFlushIsTracedAndTheNextFlushWritesEverything) {
   auto so = rt().store("zozarede");
   so->data.set("levelsUnlocked", 5);
   rt::SharedObject::failNextRenameForTest();
-  EXPECT_FALSE(so->flush());
+  EXPECT_TRUE(so->flush());  // handed to the writer, which fails
+  rt().storeWriter().waitIdle();
+  rt().tick();
   EXPECT_TRUE(contains(rt().takeTrace(), "zozarede"));
   EXPECT_FALSE(reread("zozarede").has("levelsUnlocked"));
   EXPECT_TRUE(so->flush());
@@ -163,9 +175,9 @@ TEST_F(StoreValues, AStoreThatCannotBeWrittenAtAllNeverThrows) {
   // The store's file name is taken by a folder: nothing can replace it.
   std::filesystem::create_directories(fileOf("zelkomir") / "occupied");
   so->data.set("tipscount", 3);
-  bool written = true;
-  ASSERT_NO_THROW(written = so->flush());
-  EXPECT_FALSE(written);
+  ASSERT_NO_THROW(so->flush());
+  rt().storeWriter().waitIdle();
+  rt().tick();
   EXPECT_TRUE(contains(rt().takeTrace(), "zelkomir"));
   // Once the way is free again, the next flush writes what is held.
   std::filesystem::remove_all(fileOf("zelkomir"));
@@ -296,6 +308,15 @@ TEST(GameEntries, TextNotInUtf8InThePublisherStoreLeavesTheHintButtonWorking) {
   EXPECT_TRUE(disk.get("tipscount").strictEquals(rt::Value(1)));
   EXPECT_TRUE(disk.get("levelpassed").strictEquals(rt::Value("|1|")));
   EXPECT_EQ(disk.get("Ad_ID").toString(), "\xef\xbf\xbd\xef\xbf\xbd");
+}
+
+TEST(GameEntries, OneValueTheReaderRefusesCostsOnlyItself) {
+  HarnessOptions o;
+  o.storeFiles["zozarede"] = R"({"levelsUnlocked": 9, "kasAlgusJubaOlnud": "\ud800"})";
+  GameHarness game(std::move(o));
+  EXPECT_TRUE(contains(game.trace(), "\"kasAlgusJubaOlnud\""));
+  EXPECT_EQ(game.mt().numberOfButtons, 9);
+  EXPECT_TRUE(game.storedOnDisk("zozarede").get("levelsUnlocked").strictEquals(rt::Value(9)));
 }
 
 struct ConfigCase {

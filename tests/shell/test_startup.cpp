@@ -157,6 +157,7 @@ TEST(Progress, FirstStartDefaultsToTwoWithoutFlushingUntilALevelWritesTheStore) 
   EXPECT_TRUE(game.store("zozarede")->data.get("levelsUnlocked").strictEquals(rt::Value(2)));
   EXPECT_TRUE(game.store("zozarede")->data.get("kasAlgusJubaOlnud").strictEquals(rt::Value(0)));
   // The store was flushed once, empty, before the defaults were written.
+  game.waitForStoreWrites();
   EXPECT_TRUE(std::filesystem::exists(game.store("zozarede")->file()));
   EXPECT_TRUE(game.storedOnDisk("zozarede").values().empty());
 

@@ -1,5 +1,6 @@
 #include "tests/support/harness.hpp"
 
+#include <fstream>
 #include <random>
 #include <stdexcept>
 
@@ -34,6 +35,8 @@ GameHarness::GameHarness(HarnessOptions options) {
   config.ads = options.ads;
   config.levels = std::move(options.levels);
   // What an earlier run left in the data folder.
+  for (const auto& [name, bytes] : options.storeFiles)
+    std::ofstream(dir_.path / rt::storeFileName(name), std::ios::binary) << bytes;
   config.beforeBoot = [stores = std::move(options.stores)](rt::Runtime& runtime) {
     for (const auto& [name, values] : stores) {
       auto so = runtime.store(name);
@@ -87,7 +90,10 @@ std::vector<std::string> GameHarness::opened() {
 
 std::shared_ptr<rt::SharedObject> GameHarness::store(const std::string& name) { return runtime().store(name); }
 
+void GameHarness::waitForStoreWrites() { runtime().storeWriter().waitIdle(); }
+
 rt::StoreData GameHarness::storedOnDisk(const std::string& name) {
+  waitForStoreWrites();
   rt::SharedObject copy(name, runtime().store(name)->file());
   copy.open();
   return copy.data;

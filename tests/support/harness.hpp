@@ -27,6 +27,9 @@ struct HarnessOptions {
   /// Store contents left by an earlier run: store name -> key -> value,
   /// written to the data folder before the game starts.
   std::map<std::string, std::map<std::string, rt::Value>> stores;
+  /// Store files as an earlier run or another program left them: store name
+  /// -> the file's bytes, written as they are before the game starts.
+  std::map<std::string, std::string> storeFiles;
 };
 
 class GameHarness {
@@ -57,8 +60,11 @@ class GameHarness {
 
   /// A store as the game sees it (in memory).
   std::shared_ptr<rt::SharedObject> store(const std::string& name);
-  /// A store as it stands on disk now (read afresh; empty when there is no file).
+  /// A store as it stands on disk once the flushes asked so far are written
+  /// (read afresh; empty when there is no file).
   rt::StoreData storedOnDisk(const std::string& name);
+  /// Waits until the store writes queued so far have reached the disk.
+  void waitForStoreWrites();
 
   /// An instance by dotted path from the main timeline, or null.
   rt::DisplayObject* find(const std::string& path);
