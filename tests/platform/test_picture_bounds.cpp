@@ -101,34 +101,32 @@ TEST(PictureBounds, HostilePicturesAreRefusedBeforeDecoding) {
   pb::pngChunk(notZlib, "IDAT", std::string(200, '\x5a'));
   pb::pngChunk(notZlib, "IEND", "");
   pb::pngChunk(noImage, "IEND", "");
-  {
-    struct Case {
-      const char* what;
-      std::string bytes;
-      const char* reason;  // in the error text, after the unknown type
-    } cases[] = {
-        {"1024 x 1024 with 8 MiB of image data", pb::inflateBombPng(1024, 1024, 8 << 20), "image data past"},
-        {"8 x 8 with 1 MiB of image data", pb::inflateBombPng(8, 8, 1 << 20), "image data past"},
-        {"progressive JPEG of 65 scans", pb::progressiveJpeg(8, 8, 65), "more than 64 scans"},
-        {"progressive JPEG of 1000 scans", pb::progressiveJpeg(64, 64, 1000), "more than 64 scans"},
-        {"signature only", "\x89PNG\r\n\x1a\n", ""},
-        {"image data before the header", pngNoHeader, ""},
-        {"bit depth 3", badDepth, ""},
-        {"a chunk past the end", hugeChunk, ""},
-        {"cut in its image data", honest.substr(0, honest.size() - 30), ""},
-        {"image data that is not deflate data", notZlib, ""},
-        {"no image data", noImage, ""},
-        {"JPEG start and junk", "\xFF\xD8" + std::string(100, '\x11'), ""},
-        {"JPEG segment shorter than its length field", std::string("\xFF\xD8\xFF\xDB\x00\x01", 6), ""},
-        {"JPEG cut after its frame", pb::progressiveJpeg(8, 8, 3).substr(0, 100), ""},
-    };
-    for (const Case& c : cases) {
-      const Decoded d = decode(c.bytes);
-      EXPECT_EQ(d.bitmap, nullptr) << c.what;
-      EXPECT_EQ(d.error.rfind("Error #2124: Loaded file is an unknown type.", 0), 0u) << c.what << ": " << d.error;
-      EXPECT_NE(d.error.find(c.reason), std::string::npos) << c.what << ": " << d.error;
-      EXPECT_EQ(d.error.find('\n'), std::string::npos) << c.what;
-    }
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* reason;  // in the error text, after the unknown type
+  } cases[] = {
+      {"1024 x 1024 with 8 MiB of image data", pb::inflateBombPng(1024, 1024, 8 << 20), "image data past"},
+      {"8 x 8 with 1 MiB of image data", pb::inflateBombPng(8, 8, 1 << 20), "image data past"},
+      {"progressive JPEG of 65 scans", pb::progressiveJpeg(8, 8, 65), "more than 64 scans"},
+      {"progressive JPEG of 1000 scans", pb::progressiveJpeg(64, 64, 1000), "more than 64 scans"},
+      {"signature only", "\x89PNG\r\n\x1a\n", ""},
+      {"image data before the header", pngNoHeader, ""},
+      {"bit depth 3", badDepth, ""},
+      {"a chunk past the end", hugeChunk, "(a chunk runs past the end)"},
+      {"cut in its image data", honest.substr(0, honest.size() - 30), "(a chunk runs past the end)"},
+      {"image data that is not zlib data", notZlib, "(image data that is not zlib data)"},
+      {"no image data", noImage, "(no image data)"},
+      {"JPEG start and junk", "\xFF\xD8" + std::string(100, '\x11'), ""},
+      {"JPEG segment shorter than its length field", std::string("\xFF\xD8\xFF\xDB\x00\x01", 6), ""},
+      {"JPEG cut after its frame", pb::progressiveJpeg(8, 8, 3).substr(0, 100), ""},
+  };
+  for (const Case& c : cases) {
+    const Decoded d = decode(c.bytes);
+    EXPECT_EQ(d.bitmap, nullptr) << c.what;
+    EXPECT_EQ(d.error.rfind("Error #2124: Loaded file is an unknown type.", 0), 0u) << c.what << ": " << d.error;
+    EXPECT_NE(d.error.find(c.reason), std::string::npos) << c.what << ": " << d.error;
+    EXPECT_EQ(d.error.find('\n'), std::string::npos) << c.what;
   }
 }
 
