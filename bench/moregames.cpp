@@ -11,8 +11,13 @@
 //   peak_rss_MB  the process's peak resident memory while the strip loads
 //   rss_MB       the resident memory before the load began
 //   icons        the tiles that got their picture
+//   placed_frames the frames from the reply's frame until every tile that
+//                got its picture had it (the last picture placed)
 // Cold: an empty icon cache (every icon downloaded and written). Warm: every
-// icon read from the cache.
+// icon read from the cache. InflateBomb and ScanBomb: every icon a hostile
+// picture within the byte and side limits (a 1024 x 1024 PNG whose data
+// inflates to 400 MiB, a progressive JPEG of 40,000 scans), none of which is
+// a picture: what matters there is the peak memory and the longest frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -36,6 +41,7 @@
 #include "publisher/moregame.hpp"
 #include "publisher/settings.hpp"
 #include "tests/publisher/loopback_server.hpp"
+#include "tests/support/picture_bombs.hpp"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -118,7 +124,20 @@ struct Figures {
   double peakMB = 0;
   double rssMB = 0;
   int icons = 0;
+  int placedFrames = 0;
 };
+
+/// The tiles of the strip that show their picture.
+int iconsPlaced(publisher::moregame& strip) {
+  int placed = 0;
+  for (int i = 0; i < kEntries; ++i) {
+    auto* tile = dynamic_cast<publisher::ImageLoader*>(strip.getChildByName("gameico" + std::to_string(i)));
+    if (!tile) continue;
+    for (const auto& child : tile->children())
+      if (dynamic_cast<rt::Bitmap*>(child.get())) ++placed;
+  }
+  return placed;
+}
 
 /// One run of the game over `dataDir`: the main menu shows, its strip loads;
 /// frames come at the movie's frame rate until every icon has been delivered.
@@ -141,7 +160,9 @@ Figures loadStrip(const Server& server, const fs::path& dataDir) {
   root->gotoAndStop(2);
   auto& strip = *root->child<publisher::ads>("ads").GameAd;
   const auto deadline = Clock::now() + std::chrono::seconds(60);
+  int frames = 0, replyFrame = 0, placed = 0;
   do {
+    ++frames;
     const bool listed = strip.numChildren() > 0;
     const auto t0 = Clock::now();
     const double cpu0 = threadCpuMs();
@@ -151,22 +172,24 @@ Figures loadStrip(const Server& server, const fs::path& dataDir) {
     f.stallMs = std::max(f.stallMs, ms);
     f.stallCpuMs = std::max(f.stallCpuMs, cpu);
     if (!listed && strip.numChildren() > 0) {
+      replyFrame = frames;
       f.replyMs = ms;
       f.replyCpuMs = cpu;
     } else {
       f.iconStallMs = std::max(f.iconStallMs, ms);
     }
+    if (replyFrame) {
+      const int now = iconsPlaced(strip);
+      if (now > placed) {
+        placed = now;
+        f.placedFrames = frames - replyFrame;
+      }
+    }
     next += std::chrono::duration_cast<Clock::duration>(frame);
     std::this_thread::sleep_until(next);
   } while (runtime->hasPendingWork() && Clock::now() < deadline);
   f.peakMB = statusMB("VmHWM:");
-
-  for (int i = 0; i < kEntries; ++i) {
-    auto* tile = dynamic_cast<publisher::ImageLoader*>(strip.getChildByName("gameico" + std::to_string(i)));
-    if (!tile) continue;
-    for (const auto& child : tile->children())
-      if (dynamic_cast<rt::Bitmap*>(child.get())) ++f.icons;
-  }
+  f.icons = iconsPlaced(strip);
   runtime.reset();
   publisher::settings() = publisher::Settings{};
   publisher::resetStatics();
@@ -182,6 +205,7 @@ void report(benchmark::State& state, const Figures& f, size_t iconBytes) {
   state.counters["peak_rss_MB"] = f.peakMB;
   state.counters["rss_MB"] = f.rssMB;
   state.counters["icons"] = f.icons;
+  state.counters["placed_frames"] = f.placedFrames;
   state.counters["icon_KiB"] = static_cast<double>(iconBytes) / 1024.0;
 }
 
@@ -214,6 +238,29 @@ void BM_StripOf64LargeIconsWarm(benchmark::State& state) {
   report(state, f, server.iconBytes);
 }
 BENCHMARK(BM_StripOf64LargeIconsWarm)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// 64 hostile pictures, one run over an empty cache.
+void hostile(benchmark::State& state, const std::string& picture) {
+  Server server(picture);
+  Figures f;
+  for (auto _ : state) {
+    const fs::path dir = freshDir();
+    f = loadStrip(server, dir);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  report(state, f, server.iconBytes);
+}
+
+void BM_StripOf64InflateBombs(benchmark::State& state) {
+  hostile(state, picture_bombs::inflateBombPng(kSide, kSide, uint64_t(400) << 20));
+}
+BENCHMARK(BM_StripOf64InflateBombs)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StripOf64ScanBombs(benchmark::State& state) {
+  hostile(state, picture_bombs::progressiveJpeg(kSide, kSide, 40000));
+}
+BENCHMARK(BM_StripOf64ScanBombs)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

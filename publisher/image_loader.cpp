@@ -5,11 +5,14 @@
 #include <deque>
 #include <exception>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 #include <vector>
 
+#include "platform/file.hpp"
 #include "platform/http.hpp"
 #include "platform/runtime.hpp"
 #include "publisher/gameconfig.hpp"
@@ -46,18 +49,162 @@ void startWaiting() {
   }
 }
 
-/// Cache files being read now, which trimming the cache leaves in place.
-std::multiset<fs::path>& filesBeingRead() {
-  static std::multiset<fs::path> files;
-  return files;
+/// Cache files being read now, on any thread, which trimming leaves in place.
+struct BeingRead {
+  std::mutex m;
+  std::multiset<fs::path> files;
+};
+BeingRead& beingRead() {
+  static BeingRead b;
+  return b;
 }
 
+/// Entries of the cache folder looked at when its figures are taken: a folder
+/// stuffed with other files costs a bounded scan.
+constexpr size_t kMostEntriesScanned = 1 << 16;
+
 }  // namespace
+
+std::shared_ptr<IconCache> IconCache::open() {
+  fs::path dir;
+  bool usable = false;
+  try {
+    // In the form the tiles' file paths take, which the trim compares with.
+    dir = rt::File::applicationStorageDirectory().path().lexically_normal();
+    std::error_code ec;
+    // The folder itself, not what a link there leads to.
+    usable = fs::symlink_status(dir, ec).type() == fs::file_type::directory;
+  } catch (const std::exception&) {
+    // Something that is no folder stands there, or none can be made.
+  }
+  if (!usable) rt::trace("the icon cache is not used: app-storage in the data folder is not a folder");
+  return std::shared_ptr<IconCache>(new IconCache(std::move(dir), usable));
+}
+
+void IconCache::reading(const fs::path& file, bool now) {
+  BeingRead& busy = beingRead();
+  std::lock_guard<std::mutex> lock(busy.m);
+  if (now) {
+    busy.files.insert(file);
+  } else if (auto it = busy.files.find(file); it != busy.files.end()) {
+    busy.files.erase(it);
+  }
+}
+
+void IconCache::added(const std::string& name, uintmax_t bytes) {
+  const Limits limits{settings().iconCacheBytes, settings().iconCacheFiles};
+  const fs::file_time_type written = fs::file_time_type::clock::now();
+  onWorker([this, name, bytes, written, limits](std::vector<std::string>& trace) {
+    scan();
+    auto [it, fresh] = icons_.try_emplace(name);
+    if (!fresh) total_ -= it->second.bytes;
+    it->second = Icon{written, bytes};
+    total_ += bytes;
+    trim(limits, trace);
+  });
+}
+
+void IconCache::removed(const std::string& name) {
+  onWorker([this, name](std::vector<std::string>&) {
+    if (auto it = icons_.find(name); it != icons_.end()) {
+      total_ -= it->second.bytes;
+      icons_.erase(it);
+    }
+  });
+}
+
+void IconCache::onWorker(std::function<void(std::vector<std::string>&)> work) {
+  if (!usable_) return;
+  rt::Runtime& runtime = rt::Runtime::current();
+  // The runtime joins its picture workers before it goes, so the work never
+  // outlives it; it counts as the runtime's work until its lines are posted.
+  runtime.addOutstanding(+1);
+  try {
+    runtime.pictureWorkers().submit([self = shared_from_this(), &runtime, work = std::move(work)] {
+      std::vector<std::string> trace;
+      try {
+        std::lock_guard<std::mutex> lock(self->m_);
+        work(trace);
+      } catch (const std::exception& e) {
+        trace.push_back(std::string("the icon cache was not kept: ") + e.what());
+      }
+      runtime.post([trace = std::move(trace)] {
+        for (const std::string& line : trace) rt::trace(line);
+      });
+      runtime.addOutstanding(-1);
+    });
+  } catch (const std::exception& e) {
+    runtime.addOutstanding(-1);
+    rt::trace(std::string("the icon cache was not kept: ") + e.what());
+  }
+}
+
+void IconCache::scan() {
+  if (scanned_) return;
+  scanned_ = true;
+  std::error_code ec;
+  size_t seen = 0;
+  for (fs::directory_iterator it(dir_, ec), end; !ec && it != end && seen < kMostEntriesScanned;
+       it.increment(ec), ++seen) {
+    const std::string name = it->path().filename().string();
+    if (!ImageLoader::iconFileName(name)) continue;
+    std::error_code e2;
+    if (it->symlink_status(e2).type() != fs::file_type::regular) continue;
+    const uintmax_t bytes = it->file_size(e2);
+    if (e2) continue;
+    const fs::file_time_type written = it->last_write_time(e2);
+    if (e2) continue;
+    // An icon already counted (written since the strip began) keeps its figures.
+    if (icons_.try_emplace(name, Icon{written, bytes}).second) total_ += bytes;
+  }
+}
+
+void IconCache::trim(const Limits& limits, std::vector<std::string>& trace) {
+  auto over = [&] { return total_ > limits.bytes || icons_.size() > limits.files; };
+  if (!over()) return;
+  // The oldest first (by last write, then name).
+  std::vector<std::pair<fs::file_time_type, std::string>> byAge;
+  byAge.reserve(icons_.size());
+  for (const auto& [name, icon] : icons_) byAge.emplace_back(icon.written, name);
+  std::sort(byAge.begin(), byAge.end());
+  BeingRead& busy = beingRead();
+  for (const auto& [written, name] : byAge) {
+    if (!over()) break;
+    const bool tooLarge = total_ > limits.bytes;
+    const fs::path path = dir_ / name;
+    bool gone = false, removed = false;
+    {
+      // No read of the file starts while it is looked at and removed.
+      std::lock_guard<std::mutex> lock(busy.m);
+      if (busy.files.count(path)) continue;
+      std::error_code ec;
+      const fs::file_type type = fs::symlink_status(path, ec).type();
+      if (type == fs::file_type::regular) {
+        removed = fs::remove(path, ec) && !ec;
+        gone = removed;
+      } else {
+        // Gone since, or something else put there: not an icon of the cache any more.
+        gone = !ec;
+      }
+    }
+    if (!gone) continue;
+    auto it = icons_.find(name);
+    total_ -= it->second.bytes;
+    icons_.erase(it);
+    if (removed)
+      trace.push_back("removed the old cache file " + name + ": the icon cache holds at most " +
+                      (tooLarge ? std::to_string(limits.bytes) + " bytes" : std::to_string(limits.files) + " icons"));
+  }
+}
 
 std::string ImageLoader::codeOf(std::string_view gameCode) {
   std::string code(gameCode);
   if (auto at = code.find("air."); at != std::string::npos) code.erase(at, 4);
   return code;
+}
+
+bool ImageLoader::iconFileName(std::string_view name) {
+  return name.size() > 4 && name.substr(name.size() - 4) == ".png" && safeFileName(name.substr(0, name.size() - 4));
 }
 
 bool ImageLoader::safeFileName(std::string_view code) {
@@ -72,41 +219,69 @@ bool ImageLoader::safeFileName(std::string_view code) {
 }
 
 ImageLoader::ImageLoader(double _w, double _h, double _ix, double _iy, const std::string& url,
-                         const std::string& GameCode)
-    : rt::MovieClip("ImageLoader") {
+                         const std::string& GameCode, std::shared_ptr<IconCache> cache)
+    : rt::MovieClip("ImageLoader"), cache_(std::move(cache)) {
   // Nothing to touch until the picture is placed.
   mouseEnabled = false;
   try {
-    rt::File dir = rt::File::applicationStorageDirectory();
+    if (!cache_) cache_ = IconCache::open();
     CodeStr = codeOf(GameCode);
     w_img = _w;
     h_img = _h;
     x_img = _ix;
     y_img = _iy;
     if (!safeFileName(CodeStr)) throw std::invalid_argument("no cache file for the game code \"" + CodeStr + "\"");
-    FileTmp = dir.resolvePath(CodeStr + ".png");
-    if (FileTmp->exists()) {
-      rt::trace(CodeStr + ".png ============>> " + "exists");
-      ReadImgFile();
-    } else {
-      loader = std::make_unique<rt::URLLoader>();
-      loader->dataFormat = rt::URLLoaderDataFormat::BINARY;
-      loader->maxBytes = settings().maxIconBytes;
-      loader->addEventListener(rt::Event::COMPLETE, rt::Listener(this, &ImageLoader::SaveFiles));
-      loader->addEventListener(rt::Event::IO_ERROR, rt::Listener(this, &ImageLoader::DownloadFailed));
-      // An address that cannot be parsed fails here, whenever its turn would come.
-      (void)rt::detail::parseUrl(url);
-      url_ = url;
-      if (slotFree()) {
-        startDownload();
-      } else {
-        waiting_ = true;
-        downloads().waiting.push_back(this);
+    if (cache_->usable()) {
+      FileTmp = rt::File(cache_->dir()).resolvePath(CodeStr + ".png");
+      switch (checkEntry()) {
+        case Entry::Cached:
+          rt::trace(CodeStr + ".png ============>> " + "exists");
+          ReadImgFile();
+          return;
+        case Entry::Blocked:
+          FileTmp.reset();
+          return;
+        case Entry::Missing:
+          break;
       }
+    }
+    loader = std::make_unique<rt::URLLoader>();
+    loader->dataFormat = rt::URLLoaderDataFormat::BINARY;
+    loader->maxBytes = settings().maxIconBytes;
+    loader->addEventListener(rt::Event::COMPLETE, rt::Listener(this, &ImageLoader::SaveFiles));
+    loader->addEventListener(rt::Event::IO_ERROR, rt::Listener(this, &ImageLoader::DownloadFailed));
+    // An address that cannot be parsed fails here, whenever its turn would come.
+    (void)rt::detail::parseUrl(url);
+    url_ = url;
+    if (slotFree()) {
+      startDownload();
+    } else {
+      waiting_ = true;
+      downloads().waiting.push_back(this);
     }
   } catch (const std::exception& e) {
     rt::trace(std::string("Unable to load URL:") + e.what());
   }
+}
+
+ImageLoader::Entry ImageLoader::checkEntry() {
+  const fs::path& path = FileTmp->path();
+  std::error_code ec;
+  const fs::file_type type = fs::symlink_status(path, ec).type();
+  if (type == fs::file_type::regular) return Entry::Cached;
+  if (type == fs::file_type::not_found) return Entry::Missing;
+  if (ec) {
+    rt::trace(CodeStr + ".png cannot be looked at (" + ec.message() + "): the icon is not cached");
+    return Entry::Blocked;
+  }
+  // A link (removed, never followed), an empty folder, a FIFO, ...: a bad
+  // cache file, in the way of a good one.
+  if (fs::remove(path, ec) && !ec) {
+    rt::trace("removed the cache file " + CodeStr + ".png: not a regular file");
+    return Entry::Missing;
+  }
+  rt::trace(CodeStr + ".png is not a regular file and cannot be removed: the icon is not cached");
+  return Entry::Blocked;
 }
 
 void ImageLoader::startDownload() {
@@ -136,12 +311,7 @@ void ImageLoader::startWaitingDownload() {
 void ImageLoader::setReading(bool reading) {
   if (reading == reading_ || !FileTmp) return;
   reading_ = reading;
-  auto& files = filesBeingRead();
-  if (reading) {
-    files.insert(FileTmp->path());
-  } else if (auto it = files.find(FileTmp->path()); it != files.end()) {
-    files.erase(it);
-  }
+  IconCache::reading(FileTmp->path(), reading);
 }
 
 ImageLoader::~ImageLoader() {
@@ -170,6 +340,9 @@ ImageLoader::~ImageLoader() {
 void ImageLoader::DownloadFailed(rt::Event&) { endDownload(); }
 
 void ImageLoader::SaveFiles(rt::Event&) {
+  // The download has ended: its slot goes to the next tile now. The file and
+  // the picture take their turn on the picture workers, bounded on their own.
+  endDownload();
   // The tile keeps no copy of the bytes: they go to the file and the decoder.
   rt::ByteArray received = std::move(loader->bytes);
   loader->bytes = {};
@@ -178,18 +351,22 @@ void ImageLoader::SaveFiles(rt::Event&) {
   const int side = settings().maxIconSide;
   const std::optional<rt::PictureSize> size = rt::pictureSize(received);
   if (!size || size->width > side || size->height > side) {
-    endDownload();
     rt::trace(CodeStr + ".png: no picture of at most " + std::to_string(side) + " x " + std::to_string(side) +
               " pixels, not cached");
     return;
   }
-  // The file is written, and the picture decoded from the same bytes, off the
-  // main thread. The download slot is held until then, so that the pictures
-  // waiting in memory stay as few as the downloads at once.
   startImageLoad();
-  wroteFile_ = true;
-  imgLoader_->saveAndLoad(FileTmp->path(), std::move(received), iconContext());
+  if (!FileTmp) {
+    // No cache folder to use: the picture is shown, not kept.
+    imgLoader_->loadBytes(received, iconContext());
+    return;
+  }
+  // The file is written, and the picture decoded from the same bytes, off the
+  // main thread; the write goes on even if the tile goes first, and the cache
+  // counts the file from now on.
   setReading(true);
+  cache_->added(CodeStr + ".png", received.size());
+  imgLoader_->saveAndLoad(FileTmp->path(), std::move(received), iconContext());
 }
 
 rt::LoaderContext ImageLoader::iconContext() const {
@@ -221,12 +398,9 @@ void ImageLoader::ReadImgFile() {
 
 void ImageLoader::LoadImgFile(rt::Event&) {
   bitmap = std::dynamic_pointer_cast<rt::Bitmap>(imgLoader_->contentLoaderInfo().content);
-  rt::trace(FileTmp->url());
-  // A new file in the cache (kept, as in use): the cache keeps within its size.
-  if (wroteFile_) trimCache(FileTmp->path().parent_path(), settings().iconCacheBytes);
+  if (FileTmp) rt::trace(FileTmp->url());
   setReading(false);
   FileTmp.reset();
-  endDownload();
   AddImg();
 }
 
@@ -259,45 +433,6 @@ void ImageLoader::DropBadFile(rt::Event& e) {
   std::error_code ec;
   std::filesystem::remove(FileTmp->path(), ec);
   rt::trace("removed the cache file " + CodeStr + ".png: " + e.text);
-}
-
-void ImageLoader::trimCache(const fs::path& dir, uintmax_t limit) {
-  struct Entry {
-    fs::file_time_type written;
-    std::string name;
-    uintmax_t size;
-  };
-  std::vector<Entry> icons;
-  uintmax_t total = 0;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".png") != 0) continue;
-    if (!safeFileName(std::string_view(name).substr(0, name.size() - 4))) continue;
-    std::error_code e2;
-    if (!it->is_regular_file(e2) || it->is_symlink(e2)) continue;
-    const uintmax_t size = it->file_size(e2);
-    if (e2) continue;
-    const fs::file_time_type written = it->last_write_time(e2);
-    if (e2) continue;
-    icons.push_back({written, name, size});
-    total += size;
-  }
-  if (total <= limit) return;
-  std::sort(icons.begin(), icons.end(), [](const Entry& a, const Entry& b) {
-    return a.written != b.written ? a.written < b.written : a.name < b.name;
-  });
-  const auto& busy = filesBeingRead();
-  for (const Entry& icon : icons) {
-    if (total <= limit) break;
-    const fs::path path = dir / icon.name;
-    if (busy.count(path)) continue;
-    std::error_code e2;
-    if (!fs::remove(path, e2) || e2) continue;
-    total -= icon.size;
-    rt::trace("removed the old cache file " + icon.name + ": the icon cache holds at most " + std::to_string(limit) +
-              " bytes");
-  }
 }
 
 }  // namespace publisher

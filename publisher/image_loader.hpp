@@ -7,16 +7,24 @@
 // to be no picture is removed, so that the next run downloads it afresh.
 //
 // What the server sends is bounded (see Settings): a few downloads at once,
-// the others waiting their turn; an icon too large on the wire or in pixels is
-// no picture and is not cached; the picture is read and decoded off the main
-// thread and only what the tile shows is kept (reduced to the tile's size);
-// the cache files together stay within a size, the oldest going first.
+// the others waiting their turn (a slot is free again as soon as its download
+// has ended); an icon too large on the wire or in pixels is no picture and is
+// not cached; the file is written, and the picture read and decoded, off the
+// main thread, and only what the tile shows is kept (reduced to the tile's
+// size); the cache keeps within a count of files and a size, the oldest going
+// first. Only regular files are cache files: anything else where one goes is
+// removed, or, when it cannot be (a folder holding files), the icon is not
+// cached.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/bitmap.hpp"
 #include "platform/display.hpp"
@@ -24,13 +32,72 @@
 #include "platform/http.hpp"
 #include "platform/loader.hpp"
 
+namespace rt {
+class Runtime;
+}
+
 namespace publisher {
+
+/// The icon cache folder as the tiles of one strip use it: the application
+/// storage folder, when it is a real folder. Its figures (the icon files, their
+/// sizes and ages) are taken from the folder once, on a picture worker, when
+/// the first new icon comes, and kept up to date from then on, so that no
+/// frame waits for a scan of the folder. Trimming runs on the picture workers
+/// too, after each new icon.
+class IconCache : public std::enable_shared_from_this<IconCache> {
+ public:
+  /// The application storage folder of the current runtime, made if missing.
+  /// Anything else there (a link, a file) is not used: the cache is then off,
+  /// which one trace line says.
+  static std::shared_ptr<IconCache> open();
+
+  /// Whether icons are read from and written to the folder.
+  bool usable() const { return usable_; }
+  const std::filesystem::path& dir() const { return dir_; }
+
+  /// An icon file of `bytes` bytes is being written now: it counts as the
+  /// newest, and the cache is trimmed on a picture worker.
+  void added(const std::string& name, uintmax_t bytes);
+  /// An icon file was removed: it counts no more.
+  void removed(const std::string& name);
+
+  /// Marks a file as being read (or no longer): trimming leaves it in place.
+  static void reading(const std::filesystem::path& file, bool now);
+
+ private:
+  IconCache(std::filesystem::path dir, bool usable) : dir_(std::move(dir)), usable_(usable) {}
+  struct Limits {
+    uintmax_t bytes;
+    size_t files;
+  };
+  /// Runs `work` on a picture worker, as work the runtime waits for; its trace
+  /// lines reach the main thread.
+  void onWorker(std::function<void(std::vector<std::string>& trace)> work);
+  /// Takes the figures from the folder, if not yet done (lock held).
+  void scan();
+  /// Removes the oldest files that are not being read until the cache keeps
+  /// within `limits` (lock held); one trace line for each.
+  void trim(const Limits& limits, std::vector<std::string>& trace);
+
+  struct Icon {
+    std::filesystem::file_time_type written;
+    uintmax_t bytes = 0;
+  };
+  const std::filesystem::path dir_;
+  const bool usable_;
+  std::mutex m_;  // guards the figures below (worker threads only)
+  bool scanned_ = false;
+  std::map<std::string, Icon> icons_;  // by file name
+  uintmax_t total_ = 0;
+};
 
 class ImageLoader : public rt::MovieClip {
  public:
   /// The strip passes 72, 72, the cell's x + 4, 4, the icon's address and the
-  /// game's store code.
-  ImageLoader(double _w, double _h, double _ix, double _iy, const std::string& url, const std::string& GameCode);
+  /// game's store code, and the icon cache its tiles share (a tile given none
+  /// opens one of its own).
+  ImageLoader(double _w, double _h, double _ix, double _iy, const std::string& url, const std::string& GameCode,
+              std::shared_ptr<IconCache> cache = nullptr);
   ~ImageLoader() override;
 
   /// The download of the picture, as raw bytes.
@@ -58,11 +125,8 @@ class ImageLoader : public rt::MovieClip {
   /// name a file outside the storage folder or a hidden one, and gets no file.
   static bool safeFileName(std::string_view code);
 
-  /// Removes the oldest icon cache files of `dir` (by last write, then name)
-  /// until those left hold at most `limit` bytes. Only icon cache files count
-  /// and go: regular files named a safe code + ".png". Files being read now
-  /// are kept.
-  static void trimCache(const std::filesystem::path& dir, uintmax_t limit);
+  /// Whether a file name is an icon cache file's: a safe code and ".png".
+  static bool iconFileName(std::string_view name);
 
   /// Its turn has come: the download it waited for starts (the strip's queue calls this).
   void startWaitingDownload();
@@ -75,6 +139,11 @@ class ImageLoader : public rt::MovieClip {
   /// Gives back this tile's download slot, if it holds one.
   void endDownload();
   void setReading(bool reading);
+  /// Looks at what stands where the cache file goes, without following a
+  /// link: a regular file is read; anything else is removed, and whether the
+  /// icon can be cached is returned.
+  enum class Entry { Cached, Missing, Blocked };
+  Entry checkEntry();
   /// A new display loader for the picture, heard by this tile.
   void startImageLoad();
   /// How the picture is read, checked and kept.
@@ -82,12 +151,13 @@ class ImageLoader : public rt::MovieClip {
 
   /// The display loader reading the cache file.
   std::shared_ptr<rt::Loader> imgLoader_;
+  /// The icon cache; its folder is not used when it is no real folder.
+  std::shared_ptr<IconCache> cache_;
   /// The icon's address, kept while the download waits for its turn.
   std::string url_;
   bool waiting_ = false;      // queued for a download slot
   bool downloading_ = false;  // holds a download slot
   bool reading_ = false;      // its cache file is being read
-  bool wroteFile_ = false;    // this tile wrote its cache file
 };
 
 }  // namespace publisher

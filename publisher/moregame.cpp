@@ -1,6 +1,7 @@
 #include "publisher/moregame.hpp"
 
 #include <exception>
+#include <memory>
 #include <optional>
 
 #include "platform/http.hpp"
@@ -77,12 +78,26 @@ void moregame::completeHandler(rt::Event& e) {
   else if (!fits) refuse("menu offset", 2, "Play or Levels would leave the stage", gameconfig::Ad_y);
   const int adY = fits ? offset.value_or(0) : gameconfig::Ad_y;
 
+  // A unit too long is not stored: the stored one, and so the unit in
+  // effect, stays.
+  auto unit = [&](const char* what, size_t i, const std::optional<std::string>& inEffect) {
+    if (i >= fields.size()) return std::optional<std::string>();
+    const size_t most = settings().maxAdUnitBytes;
+    std::optional<std::string> stored = replyUnit(fields[i], most);
+    if (!stored)
+      rt::trace(std::string("more-games reply: ") + what + " " + rt::quotedForTrace(fields[i]) +
+                " not applied: longer than " + std::to_string(most) + " bytes; " + idText(inEffect) + " stays");
+    return stored;
+  };
+  const std::optional<std::string> banner = unit("banner unit", 3, gameconfig::Ad_ID);
+  const std::optional<std::string> fullScreen = unit("full-screen unit", 4, gameconfig::IAd_ID);
+
   gameconfig::setUp();
   rt::SharedObject& so = *gameconfig::shareobjstatic;
   // The store holds the offset in effect; the units only when the reply sent them.
   so.data.set("Ad_y", rt::Value(adY));
-  if (fields.size() > 3) so.data.set("Ad_ID", rt::Value(rt::validUtf8(fields[3])));
-  if (fields.size() > 4) so.data.set("IAd_ID", rt::Value(rt::validUtf8(fields[4])));
+  if (banner) so.data.set("Ad_ID", rt::Value(*banner));
+  if (fullScreen) so.data.set("IAd_ID", rt::Value(*fullScreen));
   so.flush();
   gameconfig::Ad_y = adY;
   rt::trace(std::to_string(gameconfig::Ad_y) + "====" + idText(gameconfig::Ad_ID) + "====" +
@@ -117,6 +132,8 @@ void moregame::LoadList() {
   }
   FillSquare(static_cast<double>(n) * cellWidth, stripHeight);
   const std::string server = serverAddress();
+  // One icon cache for the strip's tiles, looked at when the first is made.
+  std::shared_ptr<IconCache> cache;
   for (size_t i = 0; i < n; ++i) {
     const double cellX = static_cast<double>(i) * cellWidth;
     LoadTxt("gametxt" + std::to_string(i), txtArray[i], cellX + 2);
@@ -126,7 +143,8 @@ void moregame::LoadList() {
       continue;
     }
     const std::string address = server + "/ico/" + rt::percentEncode(txtArray[2 * n + i]) + ".png";
-    auto tile = std::make_shared<ImageLoader>(72, 72, cellX + 4, 4, address, gameCode);
+    if (!cache) cache = IconCache::open();
+    auto tile = std::make_shared<ImageLoader>(72, 72, cellX + 4, 4, address, gameCode, cache);
     tile->name = "gameico" + std::to_string(i);
     tile->description = "the icon of " + txtArray[i];
     addChild(tile);

@@ -5,6 +5,7 @@
 #include "platform/movie.hpp"
 #include "platform/runtime.hpp"
 #include "platform/store.hpp"
+#include "platform/text.hpp"
 #include "platform/value.hpp"
 
 namespace publisher {
@@ -25,6 +26,13 @@ bool menuOffsetFits(int offset) {
     if (top < 0 || top + button.height > movie.stageHeight) return false;
   }
   return true;
+}
+
+std::optional<std::string> replyUnit(const std::string& field, size_t most) {
+  if (field.size() > most) return std::nullopt;
+  std::string text = rt::validUtf8(field);
+  if (text.size() > most) return std::nullopt;
+  return text;
 }
 
 }  // namespace publisher

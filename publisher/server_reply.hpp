@@ -1,6 +1,7 @@
 #pragma once
 // The checks that the settings of a more-games reply pass before the game
 // applies or stores them, and that the stored ones pass again at start-up.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,5 +17,10 @@ std::optional<int> replyInt(const std::vector<std::string>& fields, size_t index
 /// moved down by `offset` from where the movie places them, stay whole on the
 /// stage. A button the movie does not place sets no bound.
 bool menuOffsetFits(int offset);
+
+/// An ad unit field of the reply as it is stored: its text, bytes that are
+/// not UTF-8 replaced; nothing for a unit of more than `most` bytes, as sent
+/// or as stored.
+std::optional<std::string> replyUnit(const std::string& field, size_t most);
 
 }  // namespace publisher

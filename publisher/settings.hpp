@@ -47,6 +47,10 @@ struct Settings {
   int maxIconSide = 1024;
   /// The icon cache files together hold at most this; past it the oldest go.
   uintmax_t iconCacheBytes = 16 * 1024 * 1024;
+  /// The icon cache holds at most this many files; past it the oldest go.
+  size_t iconCacheFiles = 256;
+  /// An ad unit identifier sent by the server longer than this is not taken.
+  size_t maxAdUnitBytes = 256;
 };
 
 /// The settings in effect (defaults until the player changes them).

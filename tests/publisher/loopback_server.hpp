@@ -41,7 +41,7 @@ class LoopbackServer {
       std::unique_lock<std::mutex> lock(m_);
       ++inFlight_;
       maxInFlight_ = std::max(maxInFlight_, inFlight_);
-      // Held until `hold` requests are in flight together (or a second has
+      // Held until `hold` requests are in flight together (or 5 s have
       // gone), then that whole group goes; but not before `holdAtLeast`.
       const auto arrived = std::chrono::steady_clock::now();
       const int group = group_;
@@ -49,7 +49,7 @@ class LoopbackServer {
         ++group_;
         gate_.notify_all();
       } else {
-        gate_.wait_for(lock, std::chrono::seconds(1), [this, group] { return group_ != group; });
+        gate_.wait_for(lock, std::chrono::seconds(5), [this, group] { return group_ != group; });
       }
       gate_.wait_until(lock, arrived + holdAtLeast_, [] { return false; });
       --inFlight_;

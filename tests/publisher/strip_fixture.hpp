@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -61,14 +63,42 @@ class StripRuntime : public ::testing::Test {
     root_->gotoAndStop(2);
   }
   /// Runs the loop until the downloads and decodes have all been delivered.
+  /// (The time allowed is far beyond what the work needs on a loaded machine:
+  /// it only ends a test whose work never ends.)
   void settle() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     do {
       runtime_->tick();
       if (!runtime_->hasPendingWork()) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     } while (std::chrono::steady_clock::now() < deadline);
     FAIL() << "the downloads did not finish";
+  }
+  /// Waits until the work running on other threads has all been handed to
+  /// the main thread, so that the next tick delivers all of it: frames then
+  /// count steps of the work, whatever the machine's speed.
+  void waitForWorkers() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (runtime_->hasOutstandingWork()) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        FAIL() << "the work on other threads did not finish";
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  /// Ticks until `done` holds (or fails the test after far more time than it needs).
+  template <class Done>
+  void tickUntil(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        FAIL() << "what the test waits for did not happen";
+        return;
+      }
+      runtime_->tick();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
   publisher::moregame& strip() { return *root_->child<publisher::ads>("ads").GameAd; }
   /// The icon tile of entry i, or null.
@@ -91,6 +121,46 @@ class StripRuntime : public ::testing::Test {
   std::unique_ptr<rt::Runtime> runtime_;
   std::shared_ptr<rt::MovieClip> root_;
 };
+
+/// Holds every thread of the runtime's picture workers until released (or
+/// until far more time than any test needs has passed), so that work handed
+/// to them waits, in order, behind their blocks.
+class BlockedPictureWorkers {
+ public:
+  explicit BlockedPictureWorkers(rt::Runtime& runtime) : gate_(std::make_shared<Gate>()) {
+    // More blocks than the pool has threads: every thread takes one.
+    for (int i = 0; i < 16; ++i)
+      runtime.pictureWorkers().submit([gate = gate_] {
+        std::unique_lock<std::mutex> lock(gate->m);
+        gate->cv.wait_for(lock, std::chrono::seconds(120), [&] { return gate->open; });
+      });
+  }
+  ~BlockedPictureWorkers() { release(); }
+  void release() {
+    {
+      std::lock_guard<std::mutex> lock(gate_->m);
+      gate_->open = true;
+    }
+    gate_->cv.notify_all();
+  }
+
+ private:
+  struct Gate {
+    std::mutex m;
+    std::condition_variable cv;
+    bool open = false;
+  };
+  std::shared_ptr<Gate> gate_;
+};
+
+/// A flag set when a tile's download is delivered, after the tile has heard it.
+inline std::shared_ptr<bool> whenDelivered(rt::URLLoader& loader) {
+  auto delivered = std::make_shared<bool>(false);
+  auto set = [delivered](rt::Event&) { *delivered = true; };
+  loader.addEventListener(rt::Event::COMPLETE, rt::Listener::custom(delivered.get(), 1, set));
+  loader.addEventListener(rt::Event::IO_ERROR, rt::Listener::custom(delivered.get(), 2, set));
+  return delivered;
+}
 
 /// Runs on a phone in Chinese against a server of the test's own.
 class StripServed : public StripRuntime {

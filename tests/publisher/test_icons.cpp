@@ -3,10 +3,15 @@
 // server.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -25,6 +30,7 @@
 #include "publisher/moregame.hpp"
 #include "publisher/rate_box.hpp"
 #include "publisher/settings.hpp"
+#include "tests/publisher/png_maker.hpp"
 
 namespace {
 
@@ -154,15 +160,146 @@ TEST_F(IconTest, LeavingTheMenuWhileAnIconLoadsIsHarmless) {
   settle();
   start(kOneGame);
   // The tile appears with the reply; its picture is read from the cache on a later frame.
-  for (int i = 0; i < 5000 && !tile(0); ++i) {
-    runtime_->tick();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  tickUntil([&] { return tile(0) != nullptr; });
   ASSERT_NE(tile(0), nullptr);
   EXPECT_EQ(picture(*tile(0)), nullptr);
   root_->gotoAndStop(3);
   settle();
   EXPECT_EQ(read(storage() / "com.pub.game.png"), kPng);
+}
+
+/// Whether a line traced so far holds every one of `parts`.
+bool tracedWith(const std::deque<std::string>& lines, std::initializer_list<std::string> parts) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+    return std::all_of(parts.begin(), parts.end(), [&](const std::string& p) { return l.find(p) != std::string::npos; });
+  });
+}
+
+TEST_F(IconTest, ACacheEntryThatIsNoRegularFileIsRemovedAndTheIconFetchedAgain) {
+  // Whatever is planted where the icon's cache file goes, and what outside
+  // the cache folder a link there leads to.
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& entry, const fs::path& outside)> plant;
+  };
+  const std::string outsidePng = strip_test::makePng(4, 4, 0xFFFF0000);
+  const Case cases[] = {
+      {"an empty folder", [](const fs::path& e, const fs::path&) { fs::create_directory(e); }},
+      {"a FIFO", [](const fs::path& e, const fs::path&) { ASSERT_EQ(mkfifo(e.c_str(), 0600), 0); }},
+      {"a dangling link", [](const fs::path& e, const fs::path& o) { fs::create_symlink(o / "nowhere.png", e); }},
+      {"a link to a picture outside",
+       [&](const fs::path& e, const fs::path& o) {
+         std::ofstream(o / "picture.png", std::ios::binary) << outsidePng;
+         fs::create_symlink(o / "picture.png", e);
+       }},
+      {"a link to a folder outside",
+       [](const fs::path& e, const fs::path& o) {
+         fs::create_directory(o / "folder");
+         fs::create_directory_symlink(o / "folder", e);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    runtime_.reset();
+    const fs::path entry = dir_ / "app-storage" / "com.pub.game.png";
+    const fs::path outside = base_ / "outside";
+    std::error_code ec;
+    fs::remove_all(dir_ / "app-storage", ec);
+    fs::remove_all(outside, ec);
+    fs::create_directories(entry.parent_path());
+    fs::create_directories(outside);
+    c.plant(entry, outside);
+    server_.takeRequests();
+    start(kOneGame);
+    settle();
+    EXPECT_EQ(fs::symlink_status(entry).type(), fs::file_type::regular);
+    EXPECT_EQ(read(entry), kPng);
+    EXPECT_TRUE(tracedWith(runtime_->traceLines(), {"removed the cache file com.pub.game.png", "not a regular file"}));
+    EXPECT_EQ(server_.takeRequests(), (std::vector<std::string>{"/gamead/adnew0120.asp", "/ico/gicon.png"}));
+    ASSERT_NE(tile(0), nullptr);
+    ASSERT_NE(picture(*tile(0)), nullptr);
+    EXPECT_EQ(picture(*tile(0))->bitmapData->width(), 2);
+    // Nothing outside the cache folder was written or removed.
+    EXPECT_FALSE(fs::exists(outside / "nowhere.png"));
+    if (fs::exists(outside / "picture.png")) {
+      EXPECT_EQ(read(outside / "picture.png"), outsidePng);
+    }
+    if (fs::exists(outside / "folder")) {
+      EXPECT_TRUE(fs::is_empty(outside / "folder"));
+    }
+  }
+}
+
+TEST_F(IconTest, AFolderWithFilesWhereTheCacheFileGoesIsLeftAndTheIconNotCached) {
+  const fs::path entry = dir_ / "app-storage" / "com.pub.game.png";
+  fs::create_directories(entry / "inner");
+  std::ofstream(entry / "inner" / "kept.txt") << "kept";
+  start(kOneGame);
+  settle();
+  EXPECT_EQ(fs::symlink_status(entry).type(), fs::file_type::directory);
+  EXPECT_EQ(read(entry / "inner" / "kept.txt"), "kept");
+  EXPECT_EQ(server_.takeRequests(), std::vector<std::string>{"/gamead/adnew0120.asp"});
+  ASSERT_NE(tile(0), nullptr);
+  EXPECT_EQ(picture(*tile(0)), nullptr);
+  const auto& lines = runtime_->traceLines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.find("com.pub.game.png") != std::string::npos; }),
+            1);
+  EXPECT_TRUE(tracedWith(lines, {"com.pub.game.png", "not a regular file"}));
+}
+
+TEST_F(IconTest, AnApplicationStorageThatIsNoRealFolderIsNotUsed) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& storage, const fs::path& outside)> plant;
+  };
+  const Case cases[] = {
+      {"a link to a folder with the icon",
+       [](const fs::path& s, const fs::path& o) {
+         std::ofstream(o / "com.pub.game.png", std::ios::binary) << strip_test::makePng(4, 4);
+         fs::create_directory_symlink(o, s);
+       }},
+      {"a dangling link", [](const fs::path& s, const fs::path& o) { fs::create_directory_symlink(o / "none", s); }},
+      {"a file", [](const fs::path& s, const fs::path&) { std::ofstream(s) << "a file"; }},
+  };
+  const std::string twoGames = "Game|Other|air.com.pub.game|com.pub.other|gicon|gicon#0#0#noad#noad";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    runtime_.reset();
+    const fs::path storage = dir_ / "app-storage";
+    const fs::path outside = base_ / "outside";
+    std::error_code ec;
+    fs::remove_all(storage, ec);
+    fs::remove_all(outside, ec);
+    fs::create_directories(outside);
+    c.plant(storage, outside);
+    const auto before = fs::symlink_status(storage).type();
+    server_.takeRequests();
+    start(twoGames);
+    settle();
+    // Left as it was, and nothing read from it or written through it.
+    EXPECT_EQ(fs::symlink_status(storage).type(), before);
+    std::vector<std::string> outsideFiles;
+    for (const auto& e : fs::recursive_directory_iterator(outside)) outsideFiles.push_back(e.path().filename().string());
+    if (fs::exists(outside / "com.pub.game.png")) {
+      EXPECT_EQ(outsideFiles, std::vector<std::string>{"com.pub.game.png"});
+      EXPECT_EQ(read(outside / "com.pub.game.png"), strip_test::makePng(4, 4));
+    } else {
+      EXPECT_TRUE(outsideFiles.empty());
+    }
+    EXPECT_FALSE(traced("com.pub.game.png ============>> exists"));
+    const auto& lines = runtime_->traceLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("icon cache is not used") != std::string::npos; }),
+              1);
+    // The icons are downloaded and shown all the same.
+    EXPECT_EQ(server_.takeRequests().size(), 3u);
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_NE(tile(i), nullptr);
+      ASSERT_NE(picture(*tile(i)), nullptr);
+      EXPECT_EQ(picture(*tile(i))->bitmapData->width(), 2);
+    }
+  }
 }
 
 TEST(IconCode, TheFirstAirIsRemovedWhereverItStands) {

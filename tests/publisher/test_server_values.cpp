@@ -109,7 +109,14 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"EmptyUnitsAreSent", "#1#5##", 1, 5, "", "", false},
         ValueCase{"UnitsNotUtf8", "#1#5#ab\xff\xfe" "cd#\xc3(", 1, 5, "ab" + kFFFD + kFFFD + "cd", kFFFD + "(", false},
         ValueCase{"UnitCutShort", "#1#5#id\xe6\x88#ok", 1, 5, "id" + kFFFD, "ok", false},
-        ValueCase{"UnitsInUtf8", "#1#5#单元#ok", 1, 5, "单元", "ok", false}),
+        ValueCase{"UnitsInUtf8", "#1#5#单元#ok", 1, 5, "单元", "ok", false},
+        // A unit identifier is at most 256 bytes, as stored.
+        ValueCase{"UnitsOf256Bytes", "#1#5#" + std::string(256, 'a') + "#" + std::string(256, 'b'), 1, 5,
+                  std::string(256, 'a'), std::string(256, 'b'), false},
+        ValueCase{"BannerUnitOver256Bytes", "#1#5#" + std::string(257, 'a') + "#ok", 1, 5, "old-a", "ok", true},
+        ValueCase{"FullScreenUnitOver256Bytes", "#1#5#ok#" + std::string(1100000, 'b'), 1, 5, "ok", "old-b", true},
+        ValueCase{"UnitOver256BytesOnceMended", "#1#5#" + std::string(100, '\xff') + "#ok", 1, 5, "old-a", "ok",
+                  true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ServerValues, AFirstReplyOffTheStageKeepsTheStartValue) {
@@ -123,6 +130,24 @@ TEST_F(ServerValues, AFirstReplyOffTheStageKeepsTheStartValue) {
   EXPECT_EQ(gameconfig::Ad_y, 0);
   EXPECT_EQ(gameconfig::Ad_ID, "u1");
   EXPECT_EQ(gameconfig::IAd_ID, "u2");
+}
+
+TEST_F(ServerValues, AUnitTooLongIsRefusedInOneLineAndTheUnitInEffectStays) {
+  storeBefore({{"Ad_y", 25}, {"Ad_ID", "old-a"}, {"IAd_ID", "noad"}});
+  run("#1#5#" + std::string(300, 'x') + "#" + std::string(1100000, 'y'));
+  std::vector<std::string> refused;
+  for (const auto& l : lines_)
+    if (l.find("not applied") != std::string::npos) refused.push_back(l);
+  ASSERT_EQ(refused.size(), 2u);
+  EXPECT_EQ(refused[0], "more-games reply: banner unit \"" + std::string(40, 'x') +
+                            "…\" not applied: longer than 256 bytes; old-a stays");
+  EXPECT_EQ(refused[1], "more-games reply: full-screen unit \"" + std::string(40, 'y') +
+                            "…\" not applied: longer than 256 bytes; " + publisher::settings().Ad_ID + " stays");
+  // The next start takes the same units as this one.
+  start("phone-zh-CN", "");
+  gameconfig::ConfigUpdate();
+  EXPECT_EQ(gameconfig::Ad_ID, "old-a");
+  EXPECT_EQ(gameconfig::IAd_ID, publisher::settings().Ad_ID);
 }
 
 TEST_F(ServerValues, AShortFirstReplyLeavesTheBuiltInUnits) {

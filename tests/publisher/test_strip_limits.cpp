@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -53,6 +54,8 @@ TEST(StripSettings, TheLimitsDefaultToTheBoundsOfTheGame) {
   EXPECT_EQ(s.maxIconBytes, 512u * 1024);
   EXPECT_EQ(s.maxIconSide, 1024);
   EXPECT_EQ(s.iconCacheBytes, 16u * 1024 * 1024);
+  EXPECT_EQ(s.iconCacheFiles, 256u);
+  EXPECT_EQ(s.maxAdUnitBytes, 256u);
 }
 
 TEST_F(StripLimits, PicturesOverTheLimitsAreNoPictureAndAreNotCached) {
@@ -195,6 +198,195 @@ TEST_F(StripLimits, TheCacheKeepsItsSizeByRemovingItsOldestIconsOnly) {
   ASSERT_NE(tile(1), nullptr);
   EXPECT_NE(picture(*tile(0)), nullptr);
   EXPECT_NE(picture(*tile(1)), nullptr);
+}
+
+TEST_F(StripLimits, TheCacheKeepsItsCountOfIconsByRemovingTheOldest) {
+  publisher::settings().iconCacheFiles = 3;
+  const auto now = fs::file_time_type::clock::now();
+  for (int i = 1; i <= 3; ++i) {
+    const fs::path p = storage() / ("old" + std::to_string(i) + ".png");
+    write(p, std::string(10, 'a'));
+    fs::last_write_time(p, now - std::chrono::hours(10 - i));
+  }
+  write(storage() / "notes.txt", "not an icon");
+  start(reply({"new1", "new2"}));
+  settle();
+  EXPECT_FALSE(fs::exists(storage() / "old1.png"));
+  EXPECT_FALSE(fs::exists(storage() / "old2.png"));
+  for (const char* kept : {"old3.png", "new1.png", "new2.png", "notes.txt"})
+    EXPECT_TRUE(fs::exists(storage() / kept)) << kept;
+  EXPECT_TRUE(traced("removed the old cache file old1.png: the icon cache holds at most 3 icons"));
+  EXPECT_NE(picture(*tile(1)), nullptr);
+}
+
+TEST_F(StripLimits, ASlotIsFreeAgainOnceItsDownloadHasEnded) {
+  // Each frame comes once the work on other threads has been handed over, so
+  // that frames count the steps of the work: a download, then the picture's
+  // write and decoding. A slot that waited for the decoding would take two
+  // steps for every four icons.
+  const int slots = publisher::settings().maxIconDownloads;
+  const int games = 64;
+  std::vector<std::string> codes;
+  for (int i = 0; i < games; ++i) codes.push_back("s" + std::to_string(i));
+  start(reply(codes));
+  int frames = 0, replyFrame = 0;
+  auto placed = [&] {
+    for (int i = 0; i < games; ++i)
+      if (!tile(i) || !picture(*tile(i))) return false;
+    return true;
+  };
+  while (!placed() && frames < 10 * games) {
+    waitForWorkers();
+    runtime_->tick();
+    ++frames;
+    if (!replyFrame && tile(0)) replyFrame = frames;
+  }
+  ASSERT_TRUE(placed());
+  EXPECT_LE(frames - replyFrame, games / slots + 1);
+  EXPECT_EQ(server_.requests().size(), size_t(games) + 1);
+}
+
+TEST_F(StripLimits, AnIconOverTheDownloadCapIsAbandonedOnTheWire) {
+  // So large that only the tile's own cap, not the runtime's, stops it.
+  publisher::settings().maxIconBytes = 1024;
+  server_.icon("big.png", makePng(8, 8, 0xFF3366CC, 64 * 1024));
+  start(reply({"big"}));
+  tickUntil([&] { return tile(0) != nullptr; });
+  ASSERT_NE(tile(0), nullptr);
+  auto failure = std::make_shared<std::string>();
+  tile(0)->loader->addEventListener(
+      rt::Event::IO_ERROR, rt::Listener::custom(failure.get(), 1, [failure](rt::Event& e) { *failure = e.text; }));
+  settle();
+  EXPECT_NE(failure->find("body larger than 1024 bytes"), std::string::npos) << *failure;
+  // Nothing of it reached the cache folder.
+  EXPECT_FALSE(fs::exists(storage() / "big.png"));
+  for (const auto& line : runtime_->traceLines()) EXPECT_EQ(line.find("big.png"), std::string::npos) << line;
+  EXPECT_EQ(picture(*tile(0)), nullptr);
+}
+
+TEST_F(StripLimits, PicturesAreReadWrittenAndDecodedOffTheMainThread) {
+  for (const bool cached : {true, false}) {
+    SCOPED_TRACE(cached ? "cached" : "downloaded");
+    std::error_code ec;
+    fs::remove_all(storage(), ec);
+    if (cached) write(storage() / "g.png", strip_test::kPng);
+    start(reply({"g"}));
+    strip_test::BlockedPictureWorkers blocked(*runtime_);
+    tickUntil([&] { return tile(0) != nullptr; });
+    ASSERT_NE(tile(0), nullptr);
+    if (!cached) {
+      auto delivered = strip_test::whenDelivered(*tile(0)->loader);
+      tickUntil([&] { return *delivered; });
+    }
+    // While the picture workers are held, the main thread goes on: it neither
+    // writes the file nor reads or decodes the picture itself.
+    runtime_->tick(5);
+    EXPECT_EQ(picture(*tile(0)), nullptr);
+    EXPECT_EQ(fs::exists(storage() / "g.png"), cached);
+    blocked.release();
+    settle();
+    EXPECT_NE(picture(*tile(0)), nullptr);
+    EXPECT_EQ(read(storage() / "g.png"), strip_test::kPng);
+  }
+}
+
+TEST_F(StripLimits, AFileBeingReadIsNeverTrimmed) {
+  // "busy" is cached and its tile reads it while "fresh" arrives; fresh's
+  // file puts the cache over its size. The oldest file is busy's: it is kept,
+  // and the next oldest goes in its place.
+  const std::string icon = strip_test::kPng;
+  publisher::settings().iconCacheBytes = 2 * icon.size() + 50;
+  const auto now = fs::file_time_type::clock::now();
+  write(storage() / "busy.png", icon);
+  fs::last_write_time(storage() / "busy.png", now - std::chrono::hours(3));
+  write(storage() / "older.png", std::string(100, 'o'));
+  fs::last_write_time(storage() / "older.png", now - std::chrono::hours(2));
+  start(reply({"busy", "fresh"}));
+  strip_test::BlockedPictureWorkers blocked(*runtime_);
+  tickUntil([&] { return tile(1) != nullptr; });
+  ASSERT_NE(tile(1), nullptr);
+  auto delivered = strip_test::whenDelivered(*tile(1)->loader);
+  tickUntil([&] { return *delivered; });
+  // The read of busy.png, fresh's file and the trim all run now, before any
+  // frame delivers busy's picture.
+  blocked.release();
+  runtime_->pictureWorkers().waitIdle();
+  EXPECT_TRUE(fs::exists(storage() / "busy.png"));
+  EXPECT_FALSE(fs::exists(storage() / "older.png"));
+  settle();
+  EXPECT_TRUE(fs::exists(storage() / "busy.png"));
+  EXPECT_NE(picture(*tile(0)), nullptr);
+  EXPECT_NE(picture(*tile(1)), nullptr);
+}
+
+TEST_F(StripLimits, AnIconThatHasArrivedIsCachedAndCountedThoughItsTileIsGone) {
+  const std::string icon = strip_test::kPng;
+  publisher::settings().iconCacheBytes = icon.size() + 50;
+  write(storage() / "old.png", std::string(100, 'o'));
+  fs::last_write_time(storage() / "old.png", fs::file_time_type::clock::now() - std::chrono::hours(1));
+  start(reply({"left"}));
+  strip_test::BlockedPictureWorkers blocked(*runtime_);
+  tickUntil([&] { return tile(0) != nullptr; });
+  ASSERT_NE(tile(0), nullptr);
+  auto delivered = strip_test::whenDelivered(*tile(0)->loader);
+  tickUntil([&] { return *delivered; });
+  // The player leaves the menu: the strip and its tiles go.
+  root_->gotoAndStop(3);
+  blocked.release();
+  settle();
+  EXPECT_EQ(read(storage() / "left.png"), icon);
+  EXPECT_FALSE(fs::exists(storage() / "old.png"));
+}
+
+TEST_F(StripLimits, LeavingTheMenuWhileIconsArriveAndTheCacheIsTrimmedIsHarmless) {
+  // The tiles, their picture workers and the trim racing, many times over:
+  // the menu left after a varying number of frames, sometimes shown again at
+  // once, over a cache kept small, sometimes emptied first.
+  publisher::settings().iconCacheFiles = 3;
+  const std::vector<std::string> codes = {"r0", "r1", "r2", "r3", "r4", "r5"};
+  for (int i = 0; i < 200; ++i) {
+    if (i % 5 == 0) {
+      std::error_code ec;
+      fs::remove_all(storage(), ec);
+    }
+    start(reply(codes));
+    runtime_->tick(i % 7);
+    root_->gotoAndStop(3);
+    if (i % 2) root_->gotoAndStop(2);
+    settle();
+  }
+  start(reply(codes));
+  settle();
+  for (size_t i = 0; i < codes.size(); ++i) {
+    ASSERT_NE(tile(i), nullptr);
+    EXPECT_NE(picture(*tile(i)), nullptr) << i;
+  }
+  for (const auto& e : fs::directory_iterator(storage())) {
+    EXPECT_TRUE(e.is_regular_file()) << e.path();
+    if (e.path().extension() == ".png") {
+      EXPECT_EQ(read(e.path()), strip_test::kPng) << e.path();
+    }
+  }
+}
+
+TEST_F(StripLimits, LongListsGetTheirPicturesAndStoreLinks) {
+  for (const int games : {11, 20, 64}) {
+    SCOPED_TRACE(games);
+    std::vector<std::string> codes;
+    for (int i = 0; i < games; ++i) codes.push_back("n" + std::to_string(games) + "x" + std::to_string(i));
+    start(reply(codes));
+    settle();
+    for (int i = 0; i < games; ++i) {
+      ImageLoader* t = tile(i);
+      ASSERT_NE(t, nullptr) << i;
+      EXPECT_NE(picture(*t), nullptr) << i;
+      rt::MouseEvent down(rt::MouseEvent::MOUSE_DOWN);
+      t->dispatchEvent(down);
+      const auto opened = runtime_->takeOpenedUrls();
+      ASSERT_EQ(opened.size(), 1u) << i;
+      EXPECT_EQ(opened[0].url, "itms-apps://itunes.apple.com/app/id" + codes[i]);
+    }
+  }
 }
 
 }  // namespace
