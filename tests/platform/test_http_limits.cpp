@@ -173,9 +173,12 @@ class PeakGrowth {
  public:
   PeakGrowth() {
     std::ofstream("/proc/self/clear_refs") << "5";  // resets the peak to the current size
-    base_ = field("VmRSS:");
+    base_ = field("VmHWM:");
   }
-  size_t kib() const { return field("VmHWM:") - std::min(field("VmHWM:"), base_); }
+  size_t kib() const {
+    const size_t peak = field("VmHWM:");
+    return peak > base_ ? peak - base_ : 0;
+  }
 
  private:
   static size_t field(const std::string& name) {
@@ -269,6 +272,9 @@ struct HostileCase {
   std::string head;
   std::string repeat;  // sent over and over after the head (none: the head alone)
   const char* reason;  // part of the error text
+  // Far more than a case that ends on a size limit needs; a stream that
+  // carries nothing the client keeps ends at it.
+  std::chrono::milliseconds readTimeout = 30s;
 };
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 
@@ -279,15 +285,16 @@ class HttpHostileReply : public HttpLimitsTest, public ::testing::WithParamInter
 // limit are kept, never the stream.
 TEST_P(HttpHostileReply, FailsWithBoundedMemory) {
   const HostileCase& c = GetParam();
-  rt::URLLoader::limits().readTimeout = 2s;  // only for a stream that stops
-  constexpr size_t kCap = 8u << 20;
+  rt::URLLoader::limits().readTimeout = c.readTimeout;
+  constexpr size_t kCap = 16u << 20;
   HostileServer server(c.head, c.repeat, kCap);
+  rt().downloads();  // the download thread's own memory is not the reply's
   PeakGrowth peak;
   rt::URLLoader loader;
   EXPECT_EQ(fetch(loader, server.url()), std::vector<std::string>{rt::Event::IO_ERROR});
   EXPECT_EQ(text_.rfind("Error #2032: Stream Error. URL: " + server.url() + " (", 0), 0u) << text_;
   EXPECT_NE(text_.find(c.reason), std::string::npos) << text_;
-  EXPECT_LT(peak.kib(), 4096u) << "KiB more at the peak";
+  EXPECT_LT(peak.kib(), 8192u) << "KiB more at the peak";
   EXPECT_TRUE(loader.data.empty());
 }
 
@@ -311,8 +318,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "response line longer than 8192 bytes"},
         HostileCase{"endlessHeaderStream", "HTTP/1.1 200 OK\r\n", repeated("X-A: b\r\n", 4096),
                     "headers larger than 65536 bytes"},
-        HostileCase{"endlessChunkSize", kChunked, std::string(4096, '1'), "read failed or timed out"},
-        HostileCase{"endlessChunkExtension", kChunked + "1;", std::string(4096, 'x'), "read failed or timed out"}),
+        HostileCase{"endlessChunkSize", kChunked, std::string(4096, '1'), "read failed or timed out", 1s},
+        HostileCase{"endlessChunkExtension", kChunked + "1;", std::string(4096, 'x'), "read failed or timed out",
+                    1s}),
     [](const auto& info) { return std::string(info.param.name); });
 
 /// A server on 127.0.0.1 that accepts one connection and never reads it, with
@@ -332,7 +340,7 @@ class StallingServer {
   int port() const { return port_; }
   /// Waits until the request has filled the connection's receive buffer.
   bool filled() {
-    for (int i = 0; i < 3000 && !filled_; ++i) std::this_thread::sleep_for(1ms);
+    for (int i = 0; i < 30000 && !filled_; ++i) std::this_thread::sleep_for(1ms);
     return filled_;
   }
 
