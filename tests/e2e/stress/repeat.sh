@@ -13,6 +13,12 @@ if [ $# -lt 3 ] || ! [[ "$3" =~ ^[0-9]+$ ]]; then
   exit 2
 fi
 player="$1"; pubserver="$2"; runs="$3"
+for program in "$player" "$pubserver"; do
+  if [ ! -x "$program" ]; then
+    echo "repeat.sh: no program at $program (is it built?)" >&2
+    exit 2
+  fi
+done
 here="$(cd "$(dirname "$0")" && pwd)"
 script="${4:-$here/strip-leave.play}"
 script_dir="$(cd "$(dirname "$script")" && pwd)"
