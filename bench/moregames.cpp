@@ -14,7 +14,7 @@
 //   placed_frames the frames from the reply's frame until every tile that
 //                got its picture had it (the last picture placed)
 // Cold: an empty icon cache (every icon downloaded and written). Warm: every
-// icon read from the cache. InflateBomb and ScanBomb: every icon a hostile
+// icon read from the cache. Ordinary: 64 icons of 128 x 128, downloaded. InflateBomb and ScanBomb: every icon a hostile
 // picture within the byte and side limits (a 1024 x 1024 PNG whose data
 // inflates to 400 MiB, a progressive JPEG of 40,000 scans), none of which is
 // a picture: what matters there is the peak memory and the longest frame.
@@ -55,24 +55,24 @@ using Clock = std::chrono::steady_clock;
 constexpr int kEntries = 64;
 constexpr int kSide = 1024;
 
-/// A 1024 × 1024 icon as an artist would make it: soft gradients with some
-/// texture, a few hundred KiB as a PNG.
-std::string icon() {
-  std::vector<uint8_t> rgba(size_t(kSide) * kSide * 4);
+/// An icon as an artist would make it: soft gradients with some texture; at
+/// 1024 × 1024 a few hundred KiB as a PNG.
+std::string icon(int side = kSide) {
+  std::vector<uint8_t> rgba(size_t(side) * side * 4);
   std::mt19937 rng(7);
-  for (int y = 0; y < kSide; ++y)
-    for (int x = 0; x < kSide; ++x) {
-      uint8_t* p = &rgba[(size_t(y) * kSide + x) * 4];
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      uint8_t* p = &rgba[(size_t(y) * side + x) * 4];
       const int grain = rng() % 64 == 0 ? 3 : 0;
-      p[0] = static_cast<uint8_t>(x / 4 + grain);
-      p[1] = static_cast<uint8_t>(y / 4 + grain);
-      p[2] = static_cast<uint8_t>((x + y) / 8);
+      p[0] = static_cast<uint8_t>(x * 256 / side + grain);
+      p[1] = static_cast<uint8_t>(y * 256 / side + grain);
+      p[2] = static_cast<uint8_t>((x + y) * 128 / side);
       p[3] = 255;
     }
   std::string out;
   stbi_write_png_to_func(
       [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
-      &out, kSide, kSide, 4, rgba.data(), kSide * 4);
+      &out, side, side, 4, rgba.data(), side * 4);
   return out;
 }
 
@@ -238,6 +238,19 @@ void BM_StripOf64LargeIconsWarm(benchmark::State& state) {
   report(state, f, server.iconBytes);
 }
 BENCHMARK(BM_StripOf64LargeIconsWarm)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StripOf64OrdinaryIconsCold(benchmark::State& state) {
+  Server server(icon(128));
+  Figures f;
+  for (auto _ : state) {
+    const fs::path dir = freshDir();
+    f = loadStrip(server, dir);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  report(state, f, server.iconBytes);
+}
+BENCHMARK(BM_StripOf64OrdinaryIconsCold)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 /// 64 hostile pictures, one run over an empty cache.
 void hostile(benchmark::State& state, const std::string& picture) {

@@ -334,6 +334,8 @@ TEST_F(StripLimits, AnIconThatHasArrivedIsCachedAndCountedThoughItsTileIsGone) {
   root_->gotoAndStop(3);
   blocked.release();
   settle();
+  // The write of a tile that is gone is no work the frames wait for.
+  runtime_->pictureWorkers().waitIdle();
   EXPECT_EQ(read(storage() / "left.png"), icon);
   EXPECT_FALSE(fs::exists(storage() / "old.png"));
 }
