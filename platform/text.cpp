@@ -39,10 +39,24 @@ std::string validUtf8(std::string_view text) {
 
 std::string quotedForTrace(std::string_view text) {
   constexpr size_t kShown = 40;
-  if (text.size() <= kShown) return "\"" + validUtf8(text) + "\"";
-  size_t cut = kShown;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return "\"" + validUtf8(text.substr(0, cut)) + "…\"";
+  size_t cut = text.size();
+  if (cut > kShown) {
+    cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  }
+  // Control bytes are shown escaped, so that the quote stays on its line.
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string shown;
+  for (unsigned char c : validUtf8(text.substr(0, cut))) {
+    if (c < 0x20 || c == 0x7F) {
+      shown += "\\x";
+      shown += hex[c >> 4];
+      shown += hex[c & 0xF];
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  return "\"" + shown + (cut < text.size() ? "…\"" : "\"");
 }
 
 }  // namespace rt

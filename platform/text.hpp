@@ -24,7 +24,8 @@ Utf8Sequence utf8SequenceAt(std::string_view text, size_t at);
 std::string validUtf8(std::string_view text);
 
 /// A text as trace lines show it: quoted, at most 40 bytes of it (cut at a
-/// character boundary, "…" marking the cut), bad bytes replaced.
+/// character boundary, "…" marking the cut), bad bytes replaced, control
+/// bytes shown as \xNN so that it stays on one line.
 std::string quotedForTrace(std::string_view text);
 
 }  // namespace rt

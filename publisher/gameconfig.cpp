@@ -2,6 +2,7 @@
 
 #include "platform/runtime.hpp"
 #include "platform/store.hpp"
+#include "platform/text.hpp"
 #include "publisher/admobad.hpp"
 #include "publisher/cg.hpp"
 #include "publisher/server_reply.hpp"
@@ -43,7 +44,15 @@ void gameconfig::ConfigUpdate() {
     // that is absent (a reply that did not send it) keeps the built-in one.
     auto apply = [](const char* key, std::optional<std::string>& id) {
       const std::optional<std::string> stored = storedText(key);
-      if (stored && *stored != "noad") id = stored;
+      if (!stored || *stored == "noad") return;
+      // A unit longer than a reply may set (stored by an older build) is not used.
+      const size_t most = settings().maxAdUnitBytes;
+      if (!replyUnit(*stored, most)) {
+        rt::trace("store \"" + std::string(storeName) + "\": " + key + " " + rt::quotedForTrace(*stored) +
+                  " not used: not text of at most " + std::to_string(most) + " bytes");
+        return;
+      }
+      id = stored;
     };
     apply("Ad_ID", Ad_ID);
     apply("IAd_ID", IAd_ID);

@@ -45,3 +45,17 @@ TEST(ValidUtf8, ReplacesEachIllFormedRunOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A quoted text stays on its trace line: control bytes are shown escaped.
+TEST(QuotedForTrace, ShowsControlBytesEscapedSoTheLineStaysOne) {
+  EXPECT_EQ(rt::quotedForTrace("plain"), "\"plain\"");
+  EXPECT_EQ(rt::quotedForTrace("two\nlines"), "\"two\\x0Alines\"");
+  EXPECT_EQ(rt::quotedForTrace("cr\r tab\t esc\x1b del\x7f"), "\"cr\\x0D tab\\x09 esc\\x1B del\\x7F\"");
+  EXPECT_EQ(rt::quotedForTrace("\xe7\xbd\x91"), "\"\xe7\xbd\x91\"");
+  const std::string longLine = std::string(39, 'a') + "\nbbbbbbbbbb";
+  EXPECT_EQ(rt::quotedForTrace(longLine), "\"" + std::string(39, 'a') + "\\x0A…\"");
+}
+
+}  // namespace

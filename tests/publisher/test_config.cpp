@@ -2,6 +2,7 @@
 #include "publisher_fixture.hpp"
 
 #include "publisher/admobad.hpp"
+#include "platform/text.hpp"
 #include "publisher/cg.hpp"
 
 namespace {
@@ -64,6 +65,24 @@ TEST_F(ConfigTest, StoredServerValuesApplyByTheirRules) {
     store().erase("IAd_ID");
     gameconfig::shareobjstatic->flush();
   }
+}
+
+// A unit stored by an older build past today's bound is not applied: the
+// built-in one stays, with one trace line.
+TEST_F(ConfigTest, AStoredUnitLongerThanTheBoundIsNotApplied) {
+  const std::string builtIn = publisher::settings().Ad_ID;
+  const std::string tooLong(publisher::settings().maxAdUnitBytes + 1, 'u');
+  start();
+  store().set("Ad_y", 0);
+  store().set("Ad_ID", tooLong);
+  store().set("IAd_ID", "B");
+  gameconfig::ConfigUpdate();
+  EXPECT_EQ(gameconfig::Ad_ID, builtIn);
+  EXPECT_EQ(gameconfig::IAd_ID, "B");
+  EXPECT_EQ(trace(), (Lines{"store \"" + std::string(gameconfig::storeName) + "\": Ad_ID " +
+                                rt::quotedForTrace(tooLong) + " not used: not text of at most " +
+                                std::to_string(publisher::settings().maxAdUnitBytes) + " bytes",
+                            "0====" + builtIn + "====B"}));
 }
 
 TEST_F(ConfigTest, ValuesStoredInOneRunApplyAtTheNextStart) {
