@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <deque>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -103,6 +105,8 @@ struct URLLoader::Job {
   std::string address;  // as sent
   HttpLimits limits;
   size_t maxBody = 0;
+  std::string group;  // empty: none
+  int groupLimit = 0;
 
   std::mutex m;            // guards the two below
   bool abandoned = false;  // the loader gave the download up
@@ -229,14 +233,55 @@ class Downloads {
     return len;
   }
 
-  void add(std::shared_ptr<Job> job) {
+  /// The downloads of a group running now, and those waiting their turn.
+  struct Group {
+    int running = 0;
+    std::deque<std::shared_ptr<Job>> waiting;
+  };
+
+  /// Starts a job now, or queues it behind its group's running downloads.
+  void admit(std::shared_ptr<Job> job) {
+    if (job->group.empty() || job->groupLimit < 1) {
+      add(std::move(job));
+      return;
+    }
+    Group& g = groups_[job->group];
+    if (g.running >= job->groupLimit) {
+      g.waiting.push_back(std::move(job));
+      return;
+    }
+    if (add(job)) ++g.running;
+  }
+
+  /// A download of `name` has ended: the next waiting one still wanted starts.
+  void release(const std::string& name) {
+    auto it = groups_.find(name);
+    if (it == groups_.end()) return;
+    Group& g = it->second;
+    --g.running;
+    while (!g.waiting.empty()) {
+      std::shared_ptr<Job> next = std::move(g.waiting.front());
+      g.waiting.pop_front();
+      if (next->isAbandoned()) continue;
+      if (g.running >= next->groupLimit) {
+        g.waiting.push_front(std::move(next));
+        break;
+      }
+      if (add(next)) ++g.running;
+    }
+    if (g.running == 0 && g.waiting.empty()) groups_.erase(it);
+  }
+
+  /// Hands a job to libcurl; false when it could not start (its failure is
+  /// queued then).
+  bool add(std::shared_ptr<Job> job) {
     auto t = std::make_unique<Transfer>();
     t->job = std::move(job);
     t->started = t->progress = Clock::now();
     t->easy = curl_easy_init();
     if (!t->easy) {
       finish(*t, {false, {}, "libcurl cannot start a download"});
-      return;
+      return false;
     }
     const Job& j = *t->job;
     CURL* e = t->easy;
@@ -258,9 +303,10 @@ class Downloads {
     if (curl_multi_add_handle(multi_, e) != CURLM_OK) {
       finish(*t, {false, {}, "libcurl cannot start a download"});
       curl_easy_cleanup(e);
-      return;
+      return false;
     }
     transfers_.push_back(std::move(t));
+    return true;
   }
 
   /// Why a transfer that libcurl ended failed.
@@ -334,10 +380,14 @@ class Downloads {
     return {};
   }
 
-  void drop(std::vector<std::unique_ptr<Transfer>>::iterator it) {
+  /// Lets a transfer go; the next of its group is started at the thread's
+  /// next turn (not here: the list of transfers is being walked).
+  std::vector<std::unique_ptr<Transfer>>::iterator drop(std::vector<std::unique_ptr<Transfer>>::iterator it) {
     curl_multi_remove_handle(multi_, (*it)->easy);
     curl_easy_cleanup((*it)->easy);
-    transfers_.erase(it);
+    const Job& job = *(*it)->job;
+    if (!job.group.empty() && job.groupLimit >= 1) released_.push_back(job.group);
+    return transfers_.erase(it);
   }
 
   void run() {
@@ -348,7 +398,7 @@ class Downloads {
         if (stopping_) break;
         fresh.swap(incoming_);
       }
-      for (auto& job : fresh) add(std::move(job));
+      for (auto& job : fresh) admit(std::move(job));
 
       int running = 0;
       curl_multi_perform(multi_, &running);
@@ -361,23 +411,28 @@ class Downloads {
         ended(**it, msg->data.result);
         drop(it);
       }
+      // Abandoned and overdue downloads go at once.
 
-      // Abandoned downloads go at once; overdue ones fail.
       const auto now = Clock::now();
       std::chrono::milliseconds wait{1000};
       for (auto it = transfers_.begin(); it != transfers_.end();) {
         Transfer& t = **it;
         if (t.job->isAbandoned()) {
-          drop(it);
+          it = drop(it);
           continue;
         }
         if (std::string reason = overdue(t, now, wait); !reason.empty()) {
           finish(t, {false, {}, std::move(reason)});
-          drop(it);
+          it = drop(it);
           continue;
         }
         ++it;
       }
+      // Each ended download of a group lets the next waiting one start; the
+      // poll below returns at once for a transfer just added.
+      std::vector<std::string> released;
+      released.swap(released_);
+      for (const std::string& name : released) release(name);
       curl_multi_poll(multi_, nullptr, 0, static_cast<int>(std::max<long>(wait.count(), 0)), nullptr);
     }
     while (!transfers_.empty()) drop(transfers_.end() - 1);
@@ -389,6 +444,8 @@ class Downloads {
   std::vector<std::shared_ptr<Job>> incoming_;
   bool stopping_ = false;
   std::vector<std::unique_ptr<Transfer>> transfers_;
+  std::map<std::string, Group> groups_;
+  std::vector<std::string> released_;  // groups of the transfers let go this turn
   std::thread thread_;
 };
 
@@ -420,6 +477,8 @@ void URLLoader::load(const URLRequest& request) {
                  std::to_string(u.port) + u.target;
   job->limits = limits();
   job->maxBody = maxBytes != 0 ? std::min(maxBytes, limits().maxBody) : limits().maxBody;
+  job->group = group;
+  job->groupLimit = groupLimit;
   std::shared_ptr<detail::Downloads> downloads;
   try {
     downloads = rt.downloads();

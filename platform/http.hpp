@@ -75,6 +75,12 @@ class URLLoader : public EventDispatcher {
   /// A tighter limit on the body of this loader's downloads (0: the runtime's
   /// limit alone). A body over it is abandoned as soon as it passes the limit.
   size_t maxBytes = 0;
+  /// Downloads of one group (by name, in one runtime) run at most
+  /// `groupLimit` at once; the others wait their turn, in the order they were
+  /// started, and the next starts as soon as one ends, without waiting for a
+  /// frame. An empty name or a limit below 1: no group.
+  std::string group;
+  int groupLimit = 0;
 
   /// Starts a download, abandoning any earlier one of this loader.
   void load(const URLRequest& request);

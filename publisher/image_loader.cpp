@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <exception>
 #include <filesystem>
 #include <mutex>
@@ -24,30 +23,6 @@ namespace publisher {
 namespace {
 
 namespace fs = std::filesystem;
-
-/// The download slots shared by every tile: those holding one, and the tiles
-/// waiting for one in the order they asked.
-struct Downloads {
-  int active = 0;
-  std::deque<ImageLoader*> waiting;
-};
-Downloads& downloads() {
-  static Downloads d;
-  return d;
-}
-
-/// Whether a download may start now.
-bool slotFree() { return downloads().active < std::max(1, settings().maxIconDownloads); }
-
-/// Starts the downloads of waiting tiles while slots are free.
-void startWaiting() {
-  Downloads& d = downloads();
-  while (slotFree() && !d.waiting.empty()) {
-    ImageLoader* next = d.waiting.front();
-    d.waiting.pop_front();
-    next->startWaitingDownload();
-  }
-}
 
 /// Cache files being read now, on any thread, which trimming leaves in place.
 struct BeingRead {
@@ -252,13 +227,12 @@ ImageLoader::ImageLoader(double _w, double _h, double _ix, double _iy, const std
     loader->addEventListener(rt::Event::IO_ERROR, rt::Listener(this, &ImageLoader::DownloadFailed));
     // An address that cannot be parsed fails here, whenever its turn would come.
     (void)rt::detail::parseUrl(url);
-    url_ = url;
-    if (slotFree()) {
-      startDownload();
-    } else {
-      waiting_ = true;
-      downloads().waiting.push_back(this);
-    }
+    // At most a few icons download at once, all tiles together: the others
+    // wait their turn on the download thread, which starts the next as soon
+    // as one ends.
+    loader->group = "icons";
+    loader->groupLimit = std::max(1, settings().maxIconDownloads);
+    startDownload(url);
   } catch (const std::exception& e) {
     rt::trace(std::string("Unable to load URL:") + e.what());
   }
@@ -284,28 +258,13 @@ ImageLoader::Entry ImageLoader::checkEntry() {
   return Entry::Blocked;
 }
 
-void ImageLoader::startDownload() {
+void ImageLoader::startDownload(const std::string& url) {
   try {
-    loader->load(rt::URLRequest(url_));
+    loader->load(rt::URLRequest(url));
   } catch (const std::exception& e) {
     rt::trace(std::string("Unable to load URL:") + e.what());
     return;
   }
-  downloading_ = true;
-  ++downloads().active;
-  url_.clear();
-}
-
-void ImageLoader::endDownload() {
-  if (!downloading_) return;
-  downloading_ = false;
-  --downloads().active;
-  startWaiting();
-}
-
-void ImageLoader::startWaitingDownload() {
-  waiting_ = false;
-  startDownload();
 }
 
 void ImageLoader::setReading(bool reading) {
@@ -316,17 +275,6 @@ void ImageLoader::setReading(bool reading) {
 
 ImageLoader::~ImageLoader() {
   setReading(false);
-  if (waiting_) {
-    auto& queue = downloads().waiting;
-    queue.erase(std::remove(queue.begin(), queue.end(), this), queue.end());
-  }
-  if (downloading_) {
-    // The strip is going, and its other tiles with it: the next waiting tile
-    // starts from the main loop, not from here.
-    downloading_ = false;
-    --downloads().active;
-    if (rt::Runtime::hasCurrent()) rt::Runtime::current().post(startWaiting);
-  }
   // The display loader goes with the tile, and its work with it; the tile
   // stops listening all the same.
   if (imgLoader_) {
@@ -337,12 +285,13 @@ ImageLoader::~ImageLoader() {
   }
 }
 
-void ImageLoader::DownloadFailed(rt::Event&) { endDownload(); }
+// A failed download leaves no file: the next run tries again.
+void ImageLoader::DownloadFailed(rt::Event&) {}
 
 void ImageLoader::SaveFiles(rt::Event&) {
-  // The download has ended: its slot goes to the next tile now. The file and
-  // the picture take their turn on the picture workers, bounded on their own.
-  endDownload();
+  // The download has ended (its slot went to the next tile on the download
+  // thread). The file and the picture take their turn on the picture
+  // workers, bounded on their own.
   // The tile keeps no copy of the bytes: they go to the file and the decoder.
   rt::ByteArray received = std::move(loader->bytes);
   loader->bytes = {};
@@ -427,7 +376,6 @@ void ImageLoader::GoUrlFun(rt::MouseEvent&) {
 void ImageLoader::DropBadFile(rt::Event& e) {
   // A file that is no picture would fail in every later run: remove it so
   // that the next run downloads the icon again.
-  endDownload();
   if (!FileTmp) return;
   setReading(false);
   std::error_code ec;

@@ -128,16 +128,12 @@ class ImageLoader : public rt::MovieClip {
   /// Whether a file name is an icon cache file's: a safe code and ".png".
   static bool iconFileName(std::string_view name);
 
-  /// Its turn has come: the download it waited for starts (the strip's queue calls this).
-  void startWaitingDownload();
-
  private:
   void DropBadFile(rt::Event& e);
   void DownloadFailed(rt::Event& e);
-  /// Starts the download now (a slot is free); one that cannot start is traced.
-  void startDownload();
-  /// Gives back this tile's download slot, if it holds one.
-  void endDownload();
+  /// Starts the download (it waits its turn among the icons' downloads); one
+  /// that cannot start is traced.
+  void startDownload(const std::string& url);
   void setReading(bool reading);
   /// Looks at what stands where the cache file goes, without following a
   /// link: a regular file is read; anything else is removed, and whether the
@@ -153,10 +149,6 @@ class ImageLoader : public rt::MovieClip {
   std::shared_ptr<rt::Loader> imgLoader_;
   /// The icon cache; its folder is not used when it is no real folder.
   std::shared_ptr<IconCache> cache_;
-  /// The icon's address, kept while the download waits for its turn.
-  std::string url_;
-  bool waiting_ = false;      // queued for a download slot
-  bool downloading_ = false;  // holds a download slot
   bool reading_ = false;      // its cache file is being read
 };
 

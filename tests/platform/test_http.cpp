@@ -48,6 +48,22 @@ class LocalServer {
     svr.Get("/sized/(\\d+)", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(std::string(std::stoul(req.matches[1].str()), 'x'), "text/plain");
     });
+    // Answers once a second request is in flight beside it (or at release):
+    // how many run at once shows, whatever the machine's speed.
+    svr.Get("/pair", [this](const httplib::Request&, httplib::Response& res) {
+      std::unique_lock<std::mutex> lock(m_);
+      ++pairs_.total;
+      pairs_.most = std::max(pairs_.most, ++pairs_.inFlight);
+      cv_.notify_all();
+      cv_.wait_for(lock, 20s, [this] { return released_ || pairs_.inFlight >= 2 || pairs_.answered % 2 == 1; });
+      // Held a moment longer, so that a third let through beside the pair
+      // would be counted.
+      cv_.wait_for(lock, 100ms, [this] { return released_; });
+      ++pairs_.answered;
+      --pairs_.inFlight;
+      cv_.notify_all();
+      res.set_content("pair", "text/plain");
+    });
     port = svr.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { svr.listen_after_bind(); });
   }
@@ -71,6 +87,17 @@ class LocalServer {
     std::lock_guard<std::mutex> lock(m_);
     return lastTarget;
   }
+  /// Requests of /pair: answered, and the most in flight at once.
+  struct Pairs {
+    int total = 0, answered = 0, inFlight = 0, most = 0;
+  };
+  /// Waits (bounded, far beyond what the case needs) until `answered` pairs
+  /// requests are answered; the figures then.
+  Pairs waitForPairs(int answered) {
+    std::unique_lock<std::mutex> lock(m_);
+    cv_.wait_for(lock, 60s, [&] { return pairs_.answered >= answered; });
+    return pairs_;
+  }
 
   httplib::Server svr;
   int port = 0;
@@ -80,6 +107,7 @@ class LocalServer {
   std::condition_variable cv_;
   bool released_ = false;
   std::string lastTarget;
+  Pairs pairs_;
   std::thread thread_;
 };
 
@@ -283,6 +311,40 @@ TEST_F(Http, ADownloadThatTricklesIsCutOffAtTheWholeTimeLimit) {
   Heard heard = fetch(server_.url("/trickle"));
   ASSERT_EQ(heard.types, std::vector<std::string>{rt::Event::IO_ERROR});
   EXPECT_NE(heard.text.find("timed out after 400 ms"), std::string::npos) << heard.text;
+}
+
+}  // namespace
+
+namespace {
+
+// Downloads of a group run at most its limit at once; the next starts as soon
+// as one ends, on the download thread: no frame passes here until all are
+// answered. One abandoned while it waits is never sent.
+TEST_F(Http, AGroupRunsAtMostItsLimitAtOnceAndStartsTheNextWithoutAFrame) {
+  constexpr int kLoaders = 7;
+  std::vector<std::unique_ptr<rt::URLLoader>> loaders;
+  std::vector<Heard> heard(kLoaders);
+  for (int i = 0; i < kLoaders; ++i) {
+    loaders.push_back(std::make_unique<rt::URLLoader>());
+    loaders.back()->group = "icons";
+    loaders.back()->groupLimit = 2;
+    listen(*loaders.back(), heard[size_t(i)]);
+    loaders.back()->load(rt::URLRequest(server_.url("/pair")));
+  }
+  loaders[4]->close();  // waits its turn behind the first two: never sent
+  const LocalServer::Pairs pairs = server_.waitForPairs(kLoaders - 1);
+  EXPECT_EQ(pairs.answered, kLoaders - 1) << "the next of the group waited for a frame";
+  EXPECT_EQ(pairs.most, 2);
+  settle();
+  EXPECT_EQ(server_.waitForPairs(kLoaders - 1).total, kLoaders - 1);
+  for (int i = 0; i < kLoaders; ++i) {
+    SCOPED_TRACE(i);
+    if (i == 4) {
+      EXPECT_TRUE(heard[size_t(i)].types.empty());
+    } else {
+      EXPECT_EQ(heard[size_t(i)].types, std::vector<std::string>{rt::Event::COMPLETE});
+    }
+  }
 }
 
 }  // namespace

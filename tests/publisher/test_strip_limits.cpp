@@ -219,11 +219,11 @@ TEST_F(StripLimits, TheCacheKeepsItsCountOfIconsByRemovingTheOldest) {
   EXPECT_NE(picture(*tile(1)), nullptr);
 }
 
-TEST_F(StripLimits, ASlotIsFreeAgainOnceItsDownloadHasEnded) {
+TEST_F(StripLimits, ASlotIsFreeAgainOnceItsDownloadHasEndedAndAllArePlacedWithinFiveFrames) {
   // Each frame comes once the work on other threads has been handed over, so
-  // that frames count the steps of the work: a download, then the picture's
-  // write and decoding. A slot that waited for the decoding would take two
-  // steps for every four icons.
+  // that frames count the steps of the work: the downloads, then the
+  // pictures' writes and decoding. A slot that waited for the decoding, or
+  // for a frame to pass it on, would take a step for every four icons.
   const int slots = publisher::settings().maxIconDownloads;
   const int games = 64;
   std::vector<std::string> codes;
@@ -242,7 +242,7 @@ TEST_F(StripLimits, ASlotIsFreeAgainOnceItsDownloadHasEnded) {
     if (!replyFrame && tile(0)) replyFrame = frames;
   }
   ASSERT_TRUE(placed());
-  EXPECT_LE(frames - replyFrame, games / slots + 1);
+  EXPECT_LE(frames - replyFrame, 5) << "with " << slots << " downloads at once";
   EXPECT_EQ(server_.requests().size(), size_t(games) + 1);
 }
 
