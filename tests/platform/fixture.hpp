@@ -1,6 +1,8 @@
 #pragma once
 // A runtime on the manual clock over the demo movie, with a fresh data folder.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,22 @@ inline std::filesystem::path freshDir() {
   auto dir = std::filesystem::temp_directory_path() / ("escape-test-" + std::to_string(rng()));
   std::filesystem::create_directories(dir);
   return dir;
+}
+
+/// A listening socket on 127.0.0.1 at a free port (written to `port`), with
+/// that receive buffer (0: the system's) and backlog.
+inline int listenOnLoopback(int& port, int receiveBuffer = 0, int backlog = 4) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (receiveBuffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  EXPECT_EQ(::listen(fd, backlog), 0);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  port = ntohs(addr.sin_port);
+  return fd;
 }
 
 inline std::shared_ptr<const rt::Movie> demoMovie() {

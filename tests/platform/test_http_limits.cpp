@@ -31,15 +31,7 @@ using namespace std::chrono_literals;
 class HeaderTrickler {
  public:
   HeaderTrickler(std::chrono::milliseconds gap, int bytes) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    EXPECT_EQ(::listen(listener_, 1), 0);
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
+    listener_ = demo::listenOnLoopback(port_, 0, 1);
     thread_ = std::thread([this, gap, bytes] { serve(gap, bytes); });
   }
   ~HeaderTrickler() {
@@ -89,20 +81,6 @@ class HeaderTrickler {
   std::thread thread_;
 };
 
-/// A listening socket on 127.0.0.1 at a free port.
-int listenOnLoopback(int& port, int receiveBuffer = 0) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (receiveBuffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  EXPECT_EQ(::listen(fd, 4), 0);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  port = ntohs(addr.sin_port);
-  return fd;
-}
 
 /// A server on 127.0.0.1 that accepts one connection and, once the request's
 /// head has come, sends `head`, then `repeat` over and over until it has sent
@@ -111,7 +89,7 @@ class HostileServer {
  public:
   HostileServer(std::string head, std::string repeat, size_t cap)
       : head_(std::move(head)), repeat_(std::move(repeat)), cap_(cap) {
-    listener_ = listenOnLoopback(port_);
+    listener_ = demo::listenOnLoopback(port_);
     thread_ = std::thread([this] { serve(); });
   }
   ~HostileServer() {
@@ -329,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
 class StallingServer {
  public:
   explicit StallingServer(bool reset) : reset_(reset) {
-    listener_ = listenOnLoopback(port_, 4096);
+    listener_ = demo::listenOnLoopback(port_, 4096);
     thread_ = std::thread([this] { serve(); });
   }
   ~StallingServer() {
