@@ -214,8 +214,9 @@ fs::path freshDir() {
   return fs::temp_directory_path() / ("escape-bench-strip-" + std::to_string(rng()));
 }
 
-void BM_StripOf64LargeIconsCold(benchmark::State& state) {
-  Server server(icon());
+/// 64 icons of the same picture, each run over an empty cache.
+void coldRuns(benchmark::State& state, const std::string& picture) {
+  Server server(picture);
   Figures f;
   for (auto _ : state) {
     const fs::path dir = freshDir();
@@ -225,6 +226,8 @@ void BM_StripOf64LargeIconsCold(benchmark::State& state) {
   }
   report(state, f, server.iconBytes);
 }
+
+void BM_StripOf64LargeIconsCold(benchmark::State& state) { coldRuns(state, icon()); }
 BENCHMARK(BM_StripOf64LargeIconsCold)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_StripOf64LargeIconsWarm(benchmark::State& state) {
@@ -239,39 +242,16 @@ void BM_StripOf64LargeIconsWarm(benchmark::State& state) {
 }
 BENCHMARK(BM_StripOf64LargeIconsWarm)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_StripOf64OrdinaryIconsCold(benchmark::State& state) {
-  Server server(icon(128));
-  Figures f;
-  for (auto _ : state) {
-    const fs::path dir = freshDir();
-    f = loadStrip(server, dir);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  report(state, f, server.iconBytes);
-}
+void BM_StripOf64OrdinaryIconsCold(benchmark::State& state) { coldRuns(state, icon(128)); }
 BENCHMARK(BM_StripOf64OrdinaryIconsCold)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-/// 64 hostile pictures, one run over an empty cache.
-void hostile(benchmark::State& state, const std::string& picture) {
-  Server server(picture);
-  Figures f;
-  for (auto _ : state) {
-    const fs::path dir = freshDir();
-    f = loadStrip(server, dir);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  report(state, f, server.iconBytes);
-}
-
 void BM_StripOf64InflateBombs(benchmark::State& state) {
-  hostile(state, picture_bombs::inflateBombPng(kSide, kSide, uint64_t(400) << 20));
+  coldRuns(state, picture_bombs::inflateBombPng(kSide, kSide, uint64_t(400) << 20));
 }
 BENCHMARK(BM_StripOf64InflateBombs)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_StripOf64ScanBombs(benchmark::State& state) {
-  hostile(state, picture_bombs::progressiveJpeg(kSide, kSide, 40000));
+  coldRuns(state, picture_bombs::progressiveJpeg(kSide, kSide, 40000));
 }
 BENCHMARK(BM_StripOf64ScanBombs)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
