@@ -1,7 +1,10 @@
 #include "app/command.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 #include "platform/value.hpp"
 
@@ -272,6 +275,83 @@ std::variant<Script, ParseError> parseScript(const std::string& file, std::strin
     if (auto* c = std::get_if<Command>(&r)) s.lines.push_back(ScriptLine{n, std::move(*c)});
   }
   return s;
+}
+
+namespace {
+
+/// The text after "# KEY:" on a comment line, or nothing.
+std::optional<std::string_view> headerValue(std::string_view line, std::string_view key) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  auto trim = [&](std::string_view v) {
+    while (!v.empty() && blank(v.front())) v.remove_prefix(1);
+    while (!v.empty() && blank(v.back())) v.remove_suffix(1);
+    return v;
+  };
+  line = trim(line);
+  if (line.empty() || line.front() != '#') return std::nullopt;
+  line = trim(line.substr(1));
+  if (line.size() <= key.size() || line.substr(0, key.size()) != key || line[key.size()] != ':') return std::nullopt;
+  return trim(line.substr(key.size() + 1));
+}
+
+std::vector<std::string> words(std::string_view v) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < v.size()) {
+    while (i < v.size() && (v[i] == ' ' || v[i] == '\t')) ++i;
+    size_t start = i;
+    while (i < v.size() && v[i] != ' ' && v[i] != '\t') ++i;
+    if (i > start) out.emplace_back(v.substr(start, i - start));
+  }
+  return out;
+}
+
+bool plainName(const std::string& s) {
+  return !s.empty() && s.size() <= 64 &&
+         std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; });
+}
+
+}  // namespace
+
+std::variant<ScriptHeader, ParseError> parseScriptHeader(const std::string& file, std::string_view text) {
+  ScriptHeader h;
+  int n = 0;
+  while (!text.empty()) {
+    ++n;
+    size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+    auto r = parseLine(line);
+    if (!std::holds_alternative<std::monostate>(r)) break;  // the first command ends the header
+    auto fail = [&](const std::string& m) { return ParseError{file + ":" + std::to_string(n) + ": " + m}; };
+    if (auto v = headerValue(line, "options")) {
+      if (v->find_first_of("\"'\\") != std::string_view::npos)
+        return fail("# options: quotes and backslashes are not read here");
+      for (auto& w : words(*v)) {
+        if (h.options.size() >= kHeaderLineLimit) return fail("# options: too many words");
+        std::string name = w.substr(0, w.find('='));
+        bool allowed = std::find_if(std::begin(kHeaderOptions), std::end(kHeaderOptions),
+                                    [&](const char* o) { return name == o; }) != std::end(kHeaderOptions);
+        if (w.rfind("--", 0) == 0 && !allowed)
+          return fail("# options: " + name + " is given on the command line only, not in a script");
+        h.options.push_back(std::move(w));
+      }
+    } else if (auto v = headerValue(line, "store")) {
+      auto ws = words(*v);
+      if (h.stores.size() >= kHeaderLineLimit) return fail("# store: too many store lines");
+      int value = 0;
+      bool number = false;
+      if (ws.size() == 3) {
+        auto [p, ec] = std::from_chars(ws[2].data(), ws[2].data() + ws[2].size(), value);
+        number = ec == std::errc() && p == ws[2].data() + ws[2].size();
+      }
+      if (ws.size() != 3 || !plainName(ws[0]) || !plainName(ws[1]) || !number)
+        return fail("# store: expected STORE KEY NUMBER (names of letters, digits and _; a whole number), as in "
+                    "\"# store: zozarede levelsUnlocked 5\"");
+      h.stores.push_back(ScriptHeader::StoreValue{ws[0], ws[1], value});
+    }
+  }
+  return h;
 }
 
 std::string commandHelp(double stageWidth, double stageHeight) {

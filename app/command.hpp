@@ -82,6 +82,33 @@ struct Script {
 /// Parses a whole script; the first bad line gives "FILE:LINE: message".
 std::variant<Script, ParseError> parseScript(const std::string& file, std::string_view text);
 
+/// What a script's header asks of the player. The header is the script's
+/// leading run of comment and blank lines; of it the player reads
+///   # options: --device phone-zh-CN ...   more options, given before the
+///                                         command line's (which win)
+///   # store: STORE KEY NUMBER             a store value left by an earlier
+///                                         run, written before the game starts
+/// and leaves every other comment (the test runner's own lines among them).
+struct ScriptHeader {
+  std::vector<std::string> options;
+  struct StoreValue {
+    std::string store, key;
+    int value = 0;
+  };
+  std::vector<StoreValue> stores;
+};
+
+/// Options a script's header may give: how the device and the ad network
+/// look, and how much the run prints; never where data goes, what is read
+/// or what is opened.
+inline constexpr const char* kHeaderOptions[] = {"--device", "--language", "--os",    "--resolution",
+                                                 "--arch",   "--ads",      "--trace", "--verbose"};
+/// At most this many header lines of each kind are read.
+inline constexpr size_t kHeaderLineLimit = 64;
+
+/// Reads a script's header; a bad header line gives "FILE:LINE: message".
+std::variant<ScriptHeader, ParseError> parseScriptHeader(const std::string& file, std::string_view text);
+
 /// The commands, as `help` shows them, on a stage of the given size (the
 /// game's is 800 × 480).
 std::string commandHelp(double stageWidth = 800, double stageHeight = 480);

@@ -24,6 +24,7 @@ constexpr double kRedrawGapMs = 250;
 
 int runInteractive(Player& player, const InteractiveOptions& options) {
   auto& runtime = player.runtime();
+  player.setTraceShown(options.trace);
   std::deque<std::string> pending;
   std::string partial;
   bool eof = false;
@@ -110,7 +111,7 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
     if (!pending.empty() && mayRun && runtime.frameCount() >= holdUntil) {
       std::string line = std::move(pending.front());
       pending.pop_front();
-      if (!run(line) || player.exitRequested()) break;
+      if (!run(line)) break;
       mayRun = false;
       draw(true);
       continue;
@@ -147,7 +148,6 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
       } catch (const std::exception& e) {
         status = std::string("? the game raised an error: ") + e.what();
       }
-      if (player.exitRequested()) break;
       mayRun = true;
       if (holdUntil && runtime.frameCount() == holdUntil && status.rfind("(waiting", 0) == 0) status.clear();
       player.collect();
@@ -159,7 +159,6 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
     }
   }
   if (!options.redraw && options.prompt) term << "\n";
-  if (player.exitRequested()) term << "The game closed itself (its exit button).\n";
   term.flush();
   return 0;
 }

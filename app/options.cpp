@@ -216,8 +216,11 @@ Plays the room-escape game in the terminal, or runs a script of player commands.
   --movie DIR             play another copy of the movie description (*.json files)
   --trace                 show the game's trace output
   --script FILE           run FILE's commands on a manual clock and exit:
-                          0 all lines passed (or the game closed itself), 1 a line
-                          failed, 2 bad options or script
+                          0 all lines passed, 1 a line failed, 2 bad options or script;
+                          the script's leading comments may give options
+                          ("# options: --device phone-zh-CN", the command line's win)
+                          and stored progress ("# store: zozarede levelsUnlocked 5",
+                          written only into a data folder that holds no such store)
   --verbose               with --script, print each command as it runs
   --help, --version
 

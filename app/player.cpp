@@ -4,11 +4,13 @@
 #include <functional>
 #include <ostream>
 #include <thread>
+#include <utility>
 
 #include "app/terminal.hpp"
 #include "platform/admob.hpp"
 #include "platform/movie.hpp"
-#include "publisher/cg.hpp"
+#include "publisher/gameconfig.hpp"
+#include "shell/main_timeline.hpp"
 
 namespace app {
 namespace {
@@ -51,17 +53,16 @@ std::string lastSegment(const std::string& path) {
 
 }  // namespace
 
-Player::Player(rt::Runtime& runtime) : runtime_(runtime) {
-  runtime_.stage().addEventListener(publisher::CommonEvent::contentevent_sys_exit,
-                                    rt::Listener::custom(this, 0, [this](rt::Event&) { exitRequested_ = true; }));
-}
-
-Player::~Player() {
-  runtime_.stage().removeEventListener(publisher::CommonEvent::contentevent_sys_exit,
-                                       rt::Listener::custom(this, 0, nullptr));
-}
+Player::Player(rt::Runtime& runtime) : runtime_(runtime) {}
 
 std::vector<std::string> Player::collect() {
+  auto lines = std::exchange(unreported_, {});
+  auto fresh = gather();
+  lines.insert(lines.end(), fresh.begin(), fresh.end());
+  return lines;
+}
+
+std::vector<std::string> Player::gather() {
   if (auto* audio = runtime_.recordingAudio())
     for (auto& e : audio->take())
       if (e.kind == rt::SoundEvent::Play) since_.sounds.push_back(std::move(e));
@@ -192,9 +193,33 @@ Outcome Player::touch(const Command& c, const Screen* shown) {
     return Outcome::fail("level " + std::to_string(level) + " is locked: finish level " + std::to_string(level - 1) +
                          " first");
   if (!rt::touchable(*target)) return Outcome::fail(name + " cannot be touched: it does not take touches");
+  const std::string before = snapshot();
   auto r = runtime_.touch(*target);
   if (r != rt::TouchResult::Ok) return Outcome::fail(name + " cannot be touched: " + rt::touchResultText(r));
+  remarkOn(before);
   return {};
+}
+
+std::string Player::snapshot() {
+  std::string s = render(screen(), Since{}, RenderOptions{}).plain();
+  for (const char* name : {shell::MainTimeline::soName, publisher::gameconfig::storeName})
+    for (const auto& [key, value] : runtime_.store(name)->data.values())
+      s += "\n" + std::string(name) + "." + key + "=" + std::to_string(static_cast<int>(value.type())) + ":" +
+           value.toString();
+  return s;
+}
+
+void Player::remarkOn(const std::string& before) {
+  auto lines = gather();
+  unreported_.insert(unreported_.end(), lines.begin(), lines.end());
+  for (const auto& line : since_.trace)
+    if (line == "exit") {
+      since_.notes.push_back(kExitAnnounced);
+      return;
+    }
+  if (since_.sounds.empty() && (since_.trace.empty() || !traceShown_) && since_.opened.empty() && since_.notes.empty() &&
+      snapshot() == before)
+    since_.notes.push_back(kNothingHappens);
 }
 
 Outcome Player::check(const Expect& e) {
@@ -297,6 +322,7 @@ int runScript(Player& player, const Script& script, std::ostream& out, std::ostr
               const ScriptOptions& options) {
   auto& runtime = player.runtime();
   Terminal term(out, options.colour), termErr(err, false);
+  player.setTraceShown(options.trace);
   auto printTrace = [&](const std::vector<std::string>& lines) {
     if (options.trace)
       for (const auto& l : lines) term << "trace: " + l + "\n";
@@ -331,7 +357,7 @@ int runScript(Player& player, const Script& script, std::ostream& out, std::ostr
         break;
       default:
         r = player.act(c);
-        if (r.ok && !player.exitRequested()) {
+        if (r.ok) {
           try {
             settleAndTick(runtime, 1);
           } catch (const std::exception& e) {
@@ -347,16 +373,13 @@ int runScript(Player& player, const Script& script, std::ostream& out, std::ostr
       termErr.flush();
       return 1;
     }
-    if (player.exitRequested()) {
-      if (options.verbose) term << "    the game closed itself (its exit button): the run ends here\n";
-      term.flush();
-      return 0;
-    }
     if (options.verbose && c.acts()) {
       auto* root = runtime.root();
       std::string now = "    now on frame " + std::to_string(root->currentFrame());
       if (auto l = root->currentLabel(); !l.empty()) now += " (" + l + ")";
       term << now + "\n";
+      for (const auto& n : player.since().notes) term << "    " + n + "\n";
+      player.dropNotes();
     }
   }
   term.flush();

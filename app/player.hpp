@@ -22,12 +22,17 @@ struct Outcome {
 /// What the window keeps at most of each kind (the most recent).
 inline constexpr size_t kSinceLimit = 1000;
 
+/// The player's remark on a touch that changed no frame, slot, sound, store,
+/// opened page or shown trace line.
+inline constexpr const char* kNothingHappens = "nothing happens";
+/// The player's remark on the game's exit button: the game announces its
+/// exit, and nothing here closes it.
+inline constexpr const char* kExitAnnounced =
+    "The game announced its exit (trace \"exit\"); nothing here closes it: the menu stays. Type quit to leave.";
+
 class Player {
  public:
-  /// The player is the game's host: it listens on the stage for the game's
-  /// request to close (its exit event), from now until it goes.
   explicit Player(rt::Runtime& runtime);
-  ~Player();
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
 
@@ -52,22 +57,33 @@ class Player {
 
   Screen screen() { return buildScreen(runtime_); }
 
-  /// The game has asked its host to close (the main menu's exit button): the
-  /// run ends as with quit.
-  bool exitRequested() const { return exitRequested_; }
+  /// Whether the game's trace lines are shown (--trace): only then does a
+  /// touch that only traces show something, and count as doing something.
+  void setTraceShown(bool shown) { traceShown_ = shown; }
 
  private:
   Outcome touch(const Command& c, const Screen* shown);
+  /// What a touch may change: the screen as drawn, and the values of the
+  /// game's two stores (sounds, trace lines and opened pages are counted in
+  /// the window).
+  std::string snapshot();
+  /// After a touch: the player's remark when the game announced its exit, or
+  /// when the touch changed nothing at all.
+  void remarkOn(const std::string& before);
   /// An instance by dotted path from the main timeline or, failing that, by
   /// a name that only one object on the display list carries.
   rt::DisplayObject* find(const std::string& path, std::string* why);
   bool knownName(const std::string& name);
   std::string where();
 
+  /// collect() without handing the new trace lines back.
+  std::vector<std::string> gather();
+
   rt::Runtime& runtime_;
+  std::vector<std::string> unreported_;
+  bool traceShown_ = false;  // trace lines gathered, not yet handed back by collect()
   Since since_;
   std::set<std::string> movieNames_;
-  bool exitRequested_ = false;
 };
 
 struct ScriptOptions {

@@ -20,9 +20,13 @@
 #include "app/player.hpp"
 #include "app/terminal.hpp"
 #include "assets/movie.hpp"
+#include "platform/store.hpp"
 
 namespace app {
 namespace {
+
+/// The largest script the player reads.
+constexpr size_t kMaxScriptBytes = 4 * 1024 * 1024;
 
 /// A data folder of the run's own, made fresh in the temporary folder and
 /// removed with everything in it when the run ends, however it ends.
@@ -77,7 +81,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   };
   auto parsed = parseOptions(args);
   if (auto* e = std::get_if<OptionError>(&parsed)) return usageError(e->message);
-  auto& options = std::get<Options>(parsed);
+  auto options = std::get<Options>(parsed);
   if (options.help) {
     Terminal(out, false) << usage();
     return 0;
@@ -90,17 +94,35 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   // Everything that can be wrong with the arguments is found before the data
   // folder is touched.
   std::optional<Script> script;
+  ScriptHeader header;
   if (options.script) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(*options.script, ec))
       return usageError("--script: " + options.script->string() + " is not a file");
     std::ifstream in(*options.script, std::ios::binary);
     if (!in) return usageError("--script: cannot read " + options.script->string());
-    std::stringstream text;
-    text << in.rdbuf();
-    auto s = parseScript(options.script->string(), text.str());
+    // A script is a page of commands; far more is no script.
+    std::string text(kMaxScriptBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (text.size() > kMaxScriptBytes)
+      return usageError("--script: " + options.script->string() + " is larger than " +
+                        std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MiB");
+    auto h = parseScriptHeader(options.script->string(), text);
+    if (auto* e = std::get_if<ParseError>(&h)) return usageError(e->message);
+    header = std::move(std::get<ScriptHeader>(h));
+    auto s = parseScript(options.script->string(), text);
     if (auto* e = std::get_if<ParseError>(&s)) return usageError(e->message);
     script = std::move(std::get<Script>(s));
+    // The header's options come first: the command line's own win.
+    if (!header.options.empty()) {
+      std::vector<std::string> all = header.options;
+      all.insert(all.end(), args.begin(), args.end());
+      auto again = parseOptions(all);
+      if (auto* e = std::get_if<OptionError>(&again))
+        return usageError(options.script->string() + ": # options: " + e->message);
+      options = std::get<Options>(again);
+    }
   }
   GameConfig config;
   if (options.movieDir) {
@@ -124,6 +146,15 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   std::filesystem::create_directories(*dataDir, ec);
   if (ec || !std::filesystem::is_directory(*dataDir))
     return usageError("--data-dir: cannot use " + dataDir->string() + (ec ? ": " + ec.message() : ": not a folder"));
+  // The stores a script's header sets are written only where no such store
+  // is yet: progress already kept in a folder is never written over.
+  for (const auto& v : header.stores) {
+    auto file = *dataDir / rt::storeFileName(v.store);
+    if (std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::not_found) continue;
+    return usageError(options.script->string() + ": its header sets the store \"" + v.store + "\", which " +
+                      dataDir->string() + " already holds; it is left as it is: run the script without " +
+                      "--data-dir, or on an empty folder");
+  }
 
   config.device = options.device;
   config.dataDir = *dataDir;
@@ -131,6 +162,11 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   config.ads = options.ads;
   config.publisherServer = options.publisherServer;
   config.openUrlsOnDesktop = options.openUrls;
+  if (!header.stores.empty())
+    config.beforeBoot = [stores = header.stores](rt::Runtime& runtime) {
+      for (const auto& v : stores) runtime.store(v.store)->data.set(v.key, rt::Value(v.value));
+      for (const auto& v : stores) runtime.store(v.store)->flush();
+    };
 
   try {
     Game game(std::move(config));

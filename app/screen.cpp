@@ -162,6 +162,30 @@ void findSlots(rt::MovieClip& root, Screen& s) {
   std::sort(s.slots.begin(), s.slots.end(), [](const Slot& a, const Slot& b) { return a.slot < b.slot; });
 }
 
+/// The number of a tile of the level select (`levels.lv<n>`), 0 for any
+/// other path.
+int tileNumber(const std::string& path) {
+  static const std::regex re("levels\\.lv([0-9]{1,3})");
+  std::smatch m;
+  return std::regex_match(path, m, re) ? std::stoi(m[1]) : 0;
+}
+
+/// The level select's tiles in level order, in the places the tiles hold in
+/// the list (the movie stacks them in another order).
+template <class T>
+void inTileOrder(std::vector<T>& items) {
+  std::vector<size_t> places;
+  std::vector<T> tiles;
+  for (size_t i = 0; i < items.size(); ++i)
+    if (tileNumber(items[i].path)) {
+      places.push_back(i);
+      tiles.push_back(std::move(items[i]));
+    }
+  std::stable_sort(tiles.begin(), tiles.end(),
+                   [](const T& a, const T& b) { return tileNumber(a.path) < tileNumber(b.path); });
+  for (size_t i = 0; i < places.size(); ++i) items[places[i]] = std::move(tiles[i]);
+}
+
 }  // namespace
 
 int levelOfButton(const rt::DisplayObject& o) {
@@ -260,6 +284,9 @@ Screen buildScreen(rt::Runtime& runtime) {
     return static_cast<int>(a.section) < static_cast<int>(b.section);
   });
   s.sights = std::move(walk.sights);
+  inTileOrder(s.entries);
+  inTileOrder(s.sights);
+  for (size_t i = 0; i < s.entries.size(); ++i) s.entries[i].number = static_cast<int>(i) + 1;
   if (root) {
     findSlots(*root, s);
     auto* panel = root->getChildByName("valikud");
@@ -283,6 +310,7 @@ Screen buildScreen(rt::Runtime& runtime) {
   s.ads.bannerShown = ads.banner.shown();
   s.ads.bannerSize = ads.banner.size;
   s.ads.fullScreen = ads.interstitialShowing;
+  s.ads.off = runtime.config().ads.mode == rt::AdSettings::Never;
   return s;
 }
 
@@ -421,7 +449,9 @@ StyledText render(const Screen& s, const Since& since, const RenderOptions& o) {
     out << p.dim("  (the picture takes strokes" + where + ": down X Y, move X Y, up)") << "\n";
   }
 
-  if (s.ads.bannerPlaced)
+  if (s.ads.bannerPlaced && s.ads.off && !s.ads.bannerShown)
+    out << p.dim("  [ads are off (--ads never): no banner shows]") << "\n";
+  else if (s.ads.bannerPlaced)
     out << p.dim(s.ads.bannerShown ? "  [banner ad " + s.ads.bannerSize + " at the bottom]"
                                    : "  [banner ad " + s.ads.bannerSize + " loading]")
         << "\n";

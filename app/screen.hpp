@@ -53,6 +53,7 @@ struct AdView {
   bool bannerShown = false;
   std::string bannerSize;
   bool fullScreen = false;  // a full-screen ad covers the game
+  bool off = false;         // the ad network never fills (--ads never)
 };
 
 struct Screen {

@@ -188,24 +188,67 @@ TEST_F(ScriptTest, TheFullScreenAdsNoteIsShownOnceAfterItClosed) {
   EXPECT_EQ(n, 1u) << r.out;
 }
 
-TEST_F(ScriptTest, TheGamesExitEventEndsTheScriptAndSaysSoWhenVerbose) {
-  // A knob stands in for the exit button: the game tells its host to close.
+TEST_F(ScriptTest, TheGamesExitIsToldAndTheScriptGoesOn) {
+  // A knob stands in for the exit button: the game traces "exit" and
+  // announces its exit; nothing here listens, and the run goes on.
   on(*root_->find("twin.knob"), [] {
+    rt::trace("exit");
     publisher::CommonEvent e(publisher::CommonEvent::contentevent_sys_exit);
     rt::Runtime::current().stage().dispatchEvent(e);
   });
-  auto quiet = run("touch twin.knob\nexpect label nowhere\n");
-  EXPECT_EQ(quiet.code, 0) << quiet.err;
-  EXPECT_EQ(quiet.out, "");
-  EXPECT_TRUE(player_->exitRequested());
-  player_ = std::make_unique<app::Player>(*runtime_);
-  EXPECT_FALSE(player_->exitRequested());
-  auto told = run("touch twin.knob\nexpect label nowhere\n", app::ScriptOptions{true, false, false});
+  auto told = run("touch twin.knob\nexpect frame 1\ntouch go\nexpect frame 2\n", app::ScriptOptions{true, false, false});
   EXPECT_EQ(told.code, 0) << told.err;
-  EXPECT_EQ(told.out,
-            "s.play:1: touch twin.knob\n"
-            "    the game closed itself (its exit button): the run ends here\n")
+  EXPECT_NE(told.out.find("s.play:1: touch twin.knob\n    now on frame 1 (menuScreen)\n    " +
+                          std::string(app::kExitAnnounced) + "\n"),
+            std::string::npos)
       << told.out;
+  EXPECT_NE(told.out.find("s.play:4: expect frame 2\n"), std::string::npos) << told.out;
+}
+
+TEST_F(ScriptTest, ATouchThatChangesNothingIsToldAsSuch) {
+  // What a touch may change, one at a time; the knob of twin2 has no handler.
+  struct Case {
+    const char* name;
+    std::function<void()> touchDoes;
+    bool nothing;
+  } cases[] = {
+      {"no handler at all", nullptr, true},
+      {"a handler that changes nothing", [] {}, true},
+      {"a clip's frame", [this] { clip("deco").gotoAndStop(2); }, false},
+      {"a sound", [] { rt::Sound("walkPast").play(); }, false},
+      {"a trace line, not shown", [] { rt::trace("hello"); }, true},
+      {"an opened page", [this] { runtime_->openUrl("https://example.com", "_blank"); }, false},
+      {"a stored value", [this] { runtime_->store("zozarede")->data.set("levelsUnlocked", 5); }, false},
+      {"a hidden object", [this] { root_->child("note").visible = false; }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& knob = *root_->find("twin2.knob");
+    knob.removeEventListener(rt::MouseEvent::MOUSE_DOWN, rt::Listener::custom(&knob, 0, nullptr));
+    if (c.touchDoes) on(knob, c.touchDoes);
+    auto reset = [this] {
+      clip("deco").gotoAndStop(1);
+      root_->child("note").visible = true;
+      runtime_->store("zozarede")->data.erase("levelsUnlocked");
+      player_ = std::make_unique<app::Player>(*runtime_);
+    };
+    reset();
+    auto r = run("touch twin2.knob\n", app::ScriptOptions{true, false, false});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.find(app::kNothingHappens) != std::string::npos, c.nothing) << r.out;
+    // A trace line shown (--trace) is something the touch did.
+    reset();
+    r = run("touch twin2.knob\n", app::ScriptOptions{true, true, false});
+    EXPECT_EQ(r.out.find(app::kNothingHappens) != std::string::npos,
+              c.nothing && r.out.find("trace: ") == std::string::npos)
+        << r.out;
+    // Interactive play shows the remark with the screen.
+    reset();
+    player_->beginCommand();
+    ASSERT_TRUE(player_->act(std::get<app::Command>(app::parseLine("touch twin2.knob"))).ok);
+    std::string shown = app::render(player_->screen(), player_->since(), {}).plain();
+    EXPECT_EQ(shown.find(app::kNothingHappens) != std::string::npos, c.nothing) << shown;
+  }
 }
 
 }  // namespace

@@ -98,8 +98,8 @@ TEST_F(RunTest, AScriptWithoutADataFolderRunsOnAFreshOneThatGoesWithTheRun) {
     EXPECT_EQ(entries(home_), 0u) << "the player's own save is left alone";
     EXPECT_EQ(entries(tmp_), 0u) << "the temporary data folder is removed";
   }
-  // A failing script and the exit button end the run on other paths.
-  for (const char* text : {"touch playBut\nexpect label nowhere\n", "touch sys_exit\n"}) {
+  // A failing script and quit end the run on other paths.
+  for (const char* text : {"touch playBut\nexpect label nowhere\n", "touch sys_exit\nquit\n"}) {
     auto r = run({"--script", script(text).string()});
     EXPECT_NE(r.code, 2) << text << r.err;
     EXPECT_EQ(entries(tmp_), 0u) << text;
@@ -152,15 +152,96 @@ TEST_F(RunTest, AnErrorThatQuotesAPathStaysOneLine) {
   EXPECT_NE(r.err.find("odd\\x0aname.play:1: touch nothing:"), std::string::npos) << r.err;
 }
 
-TEST_F(RunTest, TheExitButtonEndsTheRunAsQuitDoes) {
+TEST_F(RunTest, TheExitButtonLeavesTheGameRunningAndQuitLeaves) {
   auto data = base_ / "data";
-  auto s = script("expect label menuScreen\ntouch sys_exit\nexpect label nowhere\n").string();
+  auto s = script("expect label menuScreen\ntouch sys_exit\nexpect label menuScreen\nquit\nexpect label nowhere\n")
+               .string();
   auto r = run({"--script", s, "--data-dir", data.string(), "--verbose"});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("s.play:2: touch sys_exit\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("the game closed itself (its exit button): the run ends here"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(app::kExitAnnounced), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("s.play:3: expect label menuScreen"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("expect label nowhere"), std::string::npos) << r.out;
   EXPECT_TRUE(fs::is_regular_file(data / "zozarede.json")) << "the stores reach the disk";
+}
+
+TEST_F(RunTest, AScriptsHeaderGivesOptionsAndStoredProgress) {
+  // Level 4 is the highest open one; the Chinese device shows the hint button.
+  const std::string body =
+      "# store: zozarede levelsUnlocked 5\n"
+      "# store: zelkomir tipscount 7\n"
+      "# options: --device phone-zh-CN --ads never\n"
+      "# A comment of its own.\n"
+      "expect store zelkomir tipscount 7\n"
+      "touch playBut\n"
+      "expect label lefkalv4\n"
+      "expect visible tips.helpbtn\n"
+      "look\n";
+  auto r = run({"--script", script(body).string()});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("ads are off"), std::string::npos) << r.out;
+  EXPECT_EQ(entries(tmp_), 0u);
+  // The command line's options win over the header's.
+  r = run({"--script", script(body).string(), "--device", "phone-en"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("expect visible tips.helpbtn"), std::string::npos) << r.err;
+  // On an empty folder of the user's choice the header's stores are written
+  // there; a folder that already holds such a store is left as it is.
+  auto data = base_ / "save";
+  r = run({"--script", script(body).string(), "--data-dir", data.string()});
+  EXPECT_EQ(r.code, 0) << r.err;
+  std::ofstream(data / "zozarede.json", std::ios::binary | std::ios::trunc) << R"({"levelsUnlocked": 9})";
+  fs::remove(data / "zelkomir.json");
+  r = run({"--script", script(body).string(), "--data-dir", data.string()});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("already holds"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  std::stringstream kept;
+  kept << std::ifstream(data / "zozarede.json").rdbuf();
+  EXPECT_EQ(kept.str(), R"({"levelsUnlocked": 9})");
+  EXPECT_FALSE(fs::exists(data / "zelkomir.json"));
+}
+
+TEST_F(RunTest, AScriptsHeaderIsReadOnlyBeforeTheFirstCommandAndOnlyInItsBounds) {
+  struct Case {
+    const char* header;
+    const char* refused;  // empty when the script runs
+  } cases[] = {
+      {"# options: --data-dir /tmp/elsewhere\n", "--data-dir is given on the command line only"},
+      {"# options: --script other.play\n", "--script is given on the command line only"},
+      {"# options: --open-urls\n", "--open-urls is given on the command line only"},
+      {"# options: --publisher-server=http://127.0.0.1:1\n", "--publisher-server is given on the command line only"},
+      {"# options: --device \"phone-en\"\n", "quotes and backslashes are not read"},
+      {"# options: --device nosuch\n", "unknown profile"},
+      {"# store: zozarede levelsUnlocked\n", "expected STORE KEY NUMBER"},
+      {"# store: zozarede levelsUnlocked 99999999999\n", "expected STORE KEY NUMBER"},
+      {"# store: ../zozarede levelsUnlocked 5\n", "expected STORE KEY NUMBER"},
+      {"# store: zozarede levels.Unlocked 5\n", "expected STORE KEY NUMBER"},
+      {"# a note\n#options: --trace\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header);
+    auto r = run({"--script", script(std::string(c.header) + "expect label menuScreen\n").string()});
+    if (*c.refused) {
+      EXPECT_EQ(r.code, 2);
+      EXPECT_NE(r.err.find(c.refused), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("s.play"), std::string::npos) << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    } else {
+      EXPECT_EQ(r.code, 0) << r.err;
+    }
+  }
+  // After the first command a header line is a comment like any other.
+  auto r = run({"--script", script("expect label menuScreen\n# store: zozarede levelsUnlocked 5\n"
+                                   "# options: --data-dir /x\nexpect store zozarede levelsUnlocked 2\n")
+                                .string()});
+  EXPECT_EQ(r.code, 0) << r.err;
+  // Too many store lines are refused.
+  std::string many;
+  for (size_t i = 0; i <= app::kHeaderLineLimit; ++i) many += "# store: zozarede k" + std::to_string(i) + " 1\n";
+  r = run({"--script", script(many + "look\n").string()});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("too many"), std::string::npos) << r.err;
 }
 
 TEST_F(RunTest, AWriteToAPeerThatHasGoneFailsWithoutEndingThePlayer) {

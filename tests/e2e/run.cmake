@@ -4,12 +4,10 @@
 #   # expect-exit: N [TEXT]
 # in which case the player must exit N and print TEXT (when given). The output
 # must hold no escape or bell byte.
-# Header lines of the script may also read
-#   # options: --device phone-zh-CN ...   (more options for the player)
+# The player itself reads a script's "# options:" and "# store:" header lines
+# (so a script runs the same through scripts/play); this runner reads its own:
 #   # pubserver: FOLDER                    (the loopback more-games server serves
 #                                           FOLDER, relative to the script)
-#   # store: STORE KEY NUMBER               (a store left by an earlier run, e.g.
-#                                           "# store: zozarede levelsUnlocked 5")
 #   # data-dir: none                        (no --data-dir: the script runs twice
 #                                           in a row, with a home and a temporary
 #                                           folder of its own, both of which must
@@ -32,26 +30,6 @@ if(first MATCHES "^#[ \t]*expect-exit:[ \t]*([0-9]+)[ \t]*(.*)$")
   string(STRIP "${CMAKE_MATCH_2}" expected_text)
 endif()
 
-# Stores left by an earlier run.
-string(REGEX MATCHALL "(^|\n)#[ \t]*store:[ \t]*[^\n]*" store_lines "${content}")
-set(stores "")
-foreach(line ${store_lines})
-  if(NOT line MATCHES "store:[ \t]*([A-Za-z0-9_]+)[ \t]+([A-Za-z0-9_]+)[ \t]+(-?[0-9]+)[ \t]*$")
-    message(FATAL_ERROR "${SCRIPT}: bad store line: ${line}")
-  endif()
-  list(APPEND stores "${CMAKE_MATCH_1}")
-  set(store_${CMAKE_MATCH_1} "${store_${CMAKE_MATCH_1}}\"${CMAKE_MATCH_2}\": ${CMAKE_MATCH_3},")
-endforeach()
-list(REMOVE_DUPLICATES stores)
-foreach(name ${stores})
-  string(REGEX REPLACE ",$" "" body "${store_${name}}")
-  file(WRITE "${WORK}/data/${name}.json" "{${body}}")
-endforeach()
-
-set(options "")
-if(content MATCHES "(^|\n)#[ \t]*options:[ \t]*([^\n]*)")
-  separate_arguments(options UNIX_COMMAND "${CMAKE_MATCH_2}")
-endif()
 set(wrapper "")
 if(content MATCHES "(^|\n)#[ \t]*pubserver:[ \t]*([^\n]*)")
   string(STRIP "${CMAKE_MATCH_2}" folder)
@@ -66,9 +44,6 @@ set(env "")
 set(data --data-dir "${WORK}/data")
 set(runs 1)
 if(content MATCHES "(^|\n)#[ \t]*data-dir:[ \t]*none[ \t]*(\n|$)")
-  if(stores)
-    message(FATAL_ERROR "${SCRIPT}: stores need a data folder; \"data-dir: none\" has none")
-  endif()
   file(MAKE_DIRECTORY "${WORK}/home" "${WORK}/tmp")
   set(env ${CMAKE_COMMAND} -E env --unset=XDG_DATA_HOME "HOME=${WORK}/home" "TMPDIR=${WORK}/tmp")
   set(data "")
@@ -77,7 +52,7 @@ endif()
 
 foreach(run RANGE 1 ${runs})
   execute_process(
-    COMMAND ${env} ${wrapper} "${PLAYER}" --script "${SCRIPT}" ${data} ${options}
+    COMMAND ${env} ${wrapper} "${PLAYER}" --script "${SCRIPT}" ${data}
     RESULT_VARIABLE rc
     OUTPUT_VARIABLE out
     ERROR_VARIABLE err)
