@@ -261,16 +261,23 @@ std::variant<std::monostate, Command, ParseError> parseLine(std::string_view lin
   }
 }
 
+namespace {
+
+/// The first line of `text`, taken off it.
+std::string_view takeLine(std::string_view& text) {
+  size_t nl = text.find('\n');
+  std::string_view line = text.substr(0, nl);
+  text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+  return line;
+}
+
+}  // namespace
+
 std::variant<Script, ParseError> parseScript(const std::string& file, std::string_view text) {
   Script s;
   s.file = file;
-  int n = 0;
-  while (!text.empty()) {
-    ++n;
-    size_t nl = text.find('\n');
-    std::string_view line = text.substr(0, nl);
-    text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
-    auto r = parseLine(line);
+  for (int n = 1; !text.empty(); ++n) {
+    auto r = parseLine(takeLine(text));
     if (auto* e = std::get_if<ParseError>(&r)) return ParseError{file + ":" + std::to_string(n) + ": " + e->message};
     if (auto* c = std::get_if<Command>(&r)) s.lines.push_back(ScriptLine{n, std::move(*c)});
   }
@@ -315,12 +322,8 @@ bool plainName(const std::string& s) {
 
 std::variant<ScriptHeader, ParseError> parseScriptHeader(const std::string& file, std::string_view text) {
   ScriptHeader h;
-  int n = 0;
-  while (!text.empty()) {
-    ++n;
-    size_t nl = text.find('\n');
-    std::string_view line = text.substr(0, nl);
-    text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+  for (int n = 1; !text.empty(); ++n) {
+    std::string_view line = takeLine(text);
     auto r = parseLine(line);
     if (!std::holds_alternative<std::monostate>(r)) break;  // the first command ends the header
     auto fail = [&](const std::string& m) { return ParseError{file + ":" + std::to_string(n) + ": " + m}; };
