@@ -104,6 +104,24 @@ const Strings level10Statues = join({{"GOLV10fr5", "GOLV10fr6", "GOLV10fr1", "GO
                                       "GOLV10fr20", "LV10kastike", "LV10tas1", "LV10tas2", "LV10tas3", "LV10tas4", "LV10tas5",
                                       "LV10tas6", "LV10tas7", "LV10tas8", "LV10tas9", "GOLV10fr22", "GOLV10fr1", "GOLV10fr10",
                                       "LV10asi5", "GOLV10fr11", "GOLV10fr1"}});
+const Strings level1Key{"GOlv1fr8", "GOlv1fr9", "GOlv1fr10", "GOlv1fr1", "GOlv1fr13", "LV1asi2", "GOlv1fr14", "GOlv1fr15",
+                        "GOlv1fr1", "GOlv1fr4", "GOlv1fr5", "seif", "kalkulaator.nm3", "kalkulaator.nm2",
+                        "kalkulaator.nm6", "kalkulaator.nm5", "LV1voti1", "GOlv1fr1"};
+const Strings level6Knife{"GOLV6fr7", "GOLV6fr8", "GOLV6fr1"};
+const Strings level9Papers{"GOLV9fr8",  "GOLV9fr9",  "GOLV9fr10", "GOLV9fr1", "GOLV9fr18", "GOLV9fr19", "LV9asi2",
+                           "GOLV9fr19", "LV9ese4",   "GOLV9fr1",  "GOLV9fr16", "GOLV9fr17", "LV9ese5",   "GOLV9fr1"};
+const Strings level9Screw = join({level9Papers,
+                                  {"GOLV9fr11", "LV9kastike"},
+                                  repeat("LV9nu1", 6),
+                                  repeat("LV9nu2", 2),
+                                  repeat("LV9nu3", 9),
+                                  repeat("LV9nu4", 4),
+                                  repeat("LV9nu5", 8),
+                                  {"LV9nu6"},
+                                  repeat("LV9nu7", 5),
+                                  {"wait 1", "GOLV9fr13", "GOLV9fr1"},
+                                  level9BoxCode,
+                                  {"LV9asi3", "LV9kr1"}});
 const Strings level11Pickaxe{"GOLV11fr25", "GOLV11fr26", "GOLV11fr1_3", "GOLV11fr6", "LV11asi1", "GOLV11fr7"};
 const Strings level12Crown{"GOLV12fr3", "GOLV12fr4", "GOLV12fr1", "GOLV12fr16", "LV12asi2", "GOLV12fr17"};
 const Strings level12Box{"GOLV12fr15", "LV12tuli2", "LV12tuli4", "wait 1", "LV12hall", "GOLV12fr1",
@@ -121,11 +139,26 @@ const std::vector<Moment>& moments() {
        "glass smashed"},
       {"Level03MirrorWiped", 3, level3Mirror, "view", "under its stain", "the mirror"},
       {"Level03KeyTakenFromTheBox", 3, level3Box, "view", "the key inside", "code box open"},
+      {"Level03CleanerTakenHoseLeft", 3, join({level3Glass, {"GOLV3fr12"}}), "view", "cabinet empty",
+       "the fire hose left"},
+      {"Level03CleanerTakenFromTheRoom", 3, join({level3Glass, {"GOLV3fr12", "GOLV3fr1"}}), "XGOLV3fr10", "empty",
+       "the fire hose still inside"},
+      {"Level03BoxOpenedFromTheRoom", 3, join({level3Box, {"GOLV3fr1"}}), "XGOLV3fr15", "locked",
+       "a small box with four number wheels"},
+      // Level 1: the key turned in the door.
+      {"Level01KeyTurnedTheDoorStillShut", 1, join({level1Key, {"GOlv1fr11", "LV1asi1", "GOlv1fr12"}}), "view",
+       "door with the key in the lock", "it swings open as you step back"},
       // Level 7: the cord and the note in the vase.
       {"Level07CordTaken", 7, {"GOLV7fr16", "LV7noor"}, "view", "with the cord", "lantern"},
       {"Level07NoteFishedOut", 7, join({level7Hook, {"GOLV7fr5", "LV7asi3", "LV7vaasist"}}), "LV7vaasist",
        "something pale", "the vase's narrow neck"},
-      // Level 2: the tile.
+      {"Level07NoteLeftOpenWhenTheHandleIsSelected", 7,
+       join({level7Hook, {"GOLV7fr5", "LV7asi3", "LV7vaasist", "LV7asi4", "GOLV7fr1", "GOLV7fr18", "GOLV7fr19",
+                          "GOLV7fr1", "LV7asi2"}}),
+       "slot 4", "the note, unrolled: '", "only while it is selected"},
+      // Level 2: the tile and the wall cabinet.
+      {"Level02CabinetLeftOpen", 2, {"GOLV2fr11", "GOLV2fr12", "GOLV2fr1"}, "GOLV2fr11", "closed doors",
+       "a small wall cabinet"},
       {"Level02TilePriedOff", 2, level2Tile, "GOLV2fr17", "a tile low", "side of the bath"},
       // Level 5: the paper and the dials.
       {"Level05PaperBurnt", 5, join({level5Torch, {"GOLV5fr5", "LV5asi4", "GOLV5fr6", "GOLV5fr1"}}), "GOLV5fr5",
@@ -140,6 +173,9 @@ const std::vector<Moment>& moments() {
       {"Level06GroundBroken", 6,
        join({level6Hoe, {"GOLV6fr16", "LV6asi5"}, repeat("LV6hitMe", 19), {"GOLV6fr1"}}), "GOLV6fr16", "hard-packed",
        "the ground beside the stool"},
+      {"Level06MarkedSpotCutOpen", 6,
+       join({level6Knife, level6Bed, {"GOLV6fr11", "LV6asi2", "GOLV6fr12", "GOLV6fr13", "GOLV6fr1", "GOLV6fr3"}}),
+       "GOLV6fr11", "red cross painted", "the marked spot"},
       // Level 8: the bulb and the batteries.
       {"Level08BulbTaken", 8, {"GOLV8fr6", "GOLV8fr7", "GOLV8fr1"}, "GOLV8fr6", "glassy", "a shelf"},
       {"Level08BatteriesTaken", 8, {"GOLV8fr14", "GOLV8fr15", "GOLV8fr1"}, "GOLV8fr14", "something small",
@@ -151,7 +187,12 @@ const std::vector<Moment>& moments() {
        "view", "a paper", "the record on"},
       {"Level09CodeBoxUnlockedAndShut", 9, join({level9BoxCode, {"GOLV9fr3_2"}}), "LV9kastike_2", "locked",
        "the code box"},
-      // Level 10: the wall, the eye frame and the eyeball.
+      {"Level09FoldedPaperWhileTheOtherIsUnfolded", 9, join({level9Papers, {"LV9asi4"}}), "slot 5",
+       "touch it to unfold", "only while the other paper is folded"},
+      {"Level09InnerLidWithAScrewOut", 9, level9Screw, "LV9kaas", "a screw at each corner",
+       "a screw hole at each corner"},
+      // Level 10: the wall, the eye frame, the eyeball and the pillars.
+      {"Level10PillarsStartWhite", 10, {}, "GOLV10fr17", "each painted one colour", "four short pillars"},
       {"Level10WallBroken", 10,
        {"GOLV10fr5", "GOLV10fr6", "GOLV10fr1", "GOLV10fr7", "GOLV10fr8", "LV10asi2", "GOLV10fr8", "GOLV10fr1"},
        "GOLV10fr7", "marked with", "a cross was painted"},
