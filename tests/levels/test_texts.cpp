@@ -123,6 +123,17 @@ const Strings level9Screw = join({level9Papers,
                                   level9BoxCode,
                                   {"LV9asi3", "LV9kr1"}});
 const Strings level11Pickaxe{"GOLV11fr25", "GOLV11fr26", "GOLV11fr1_3", "GOLV11fr6", "LV11asi1", "GOLV11fr7"};
+const Strings level11Halves{
+    "kankuLV11", "GOLV11fr27", "GOLV11fr28", "GOLV11fr1_3", "LV11asi4",      "LV11asi2",     "GOLV11fr3",  "LV11pz1",
+    "LV11pz1",   "LV11pz2",    "LV11pz3",    "LV11pz4",     "LV11pz4",       "LV11pz4",      "LV11pz5",    "LV11pz5",
+    "LV11pz6",   "LV11pz6",    "LV11pz7",    "LV11pz7",     "LV11pz7",       "LV11pz8",      "LV11pz9",    "LV11pz9",
+    "LV11pz9",   "LV11pz10",   "LV11pz10",   "LV11pz10",    "LV11pz11",      "LV11pz11",     "LV11pz12",   "LV11pz13",
+    "LV11pz13",  "LV11pz13",   "LV11pz14",   "LV11pz14",    "LV11pz15",      "LV11pz16",     "LV11pz17",   "LV11pz17",
+    "LV11pz17",  "LV11pz18",   "LV11pz19",   "LV11pz19",    "LV11pz20",      "kitseMaal",    "GOLV11fr5",  "GOLV11fr1",
+    "LV11asi3",  "LV11asi2",   "GOLV11fr25", "GOLV11fr26",  "LV11asi3",      "LV11fire2",    "GOLV11fr1_3", "GOLV11fr6",
+    "GOLV11fr7", "LV11asi1",   "GOLV11fr7",  "GOLV11fr8",   "LV11asi3",      "GOLV11fr9",    "GOLV11fr10", "GOLV11fr12",
+    "GOLV11fr13_2", "GOLV11fr10_2", "GOLV11fr14_2", "LV11paber2", "GOLV11fr10_2", "GOLV11fr1_2", "GOLV11fr1",
+    "GOLV11fr17", "GOLV11fr18", "GOLV11fr19_2", "LV11paber1", "GOLV11fr1_3"};
 const Strings level12Crown{"GOLV12fr3", "GOLV12fr4", "GOLV12fr1", "GOLV12fr16", "LV12asi2", "GOLV12fr17"};
 const Strings level12Box{"GOLV12fr15", "LV12tuli2", "LV12tuli4", "wait 1", "LV12hall", "GOLV12fr1",
                          "GOLV12fr6",  "LV12asi4",  "GOLV12fr7", "GOLV12fr8"};
@@ -204,6 +215,8 @@ const std::vector<Moment>& moments() {
       {"Level11WallBroken", 11, join({level11Pickaxe, {"GOLV11fr1"}}), "GOLV11fr6", "cracked", "stone wall"},
       {"Level11PaperUnderTheChestTaken", 11, {"GOLV11fr17", "GOLV11fr18", "GOLV11fr19_2", "LV11paber1"}, "view",
        "paper", "position 3"},
+      {"Level11HalvesWhileTheDiaryIsHeldUp", 11, join({level11Halves, {"LV11asi2"}}), "slot 5",
+       "touch to lay them together", "unless the diary is held up"},
       // Level 12: the crown, the grime, the cloth, the box and a gem.
       {"Level12CrownTaken", 12, {"GOLV12fr3", "GOLV12fr4", "GOLV12fr1"}, "GOLV12fr3", "glints", "a high shelf"},
       {"Level12ClothTaken", 12, {"GOLV12fr9", "LV12lapp"}, "view", "with the cloth", "washstand"},
@@ -216,6 +229,12 @@ const std::vector<Moment>& moments() {
         "move 418 298", "up", "move 400 300", "GOLV12fr1"},
        "GOLV12fr5", "grime", "a framed picture"},
       {"Level12BoxUnlockedAndShut", 12, join({level12Box, {"GOLV12fr6_3"}}), "GOLV12fr7", "locked", "the wooden box"},
+      {"Level12LampsOnceTheCompartmentOpened", 12, {"GOLV12fr15", "LV12tuli2", "LV12tuli4", "wait 1", "LV12hall"},
+       "LV12tuli1", "; a touch switches", "until the compartment below opens"},
+      {"Level12StonesOnceTheGemIsTaken", 12,
+       join({{"GOLV12fr11"}, repeat("LV12uhu1", 3), repeat("LV12uhu2", 2), repeat("LV12uhu3", 3),
+             {"LV12uhu4", "wait 1", "LV12please"}}),
+       "LV12uhu1", "; a touch turns", "until the plate below gives up its gem"},
       {"Level12GemInTheCrown", 12, join({level12Box, {"GOLV12fr1"}, level12Crown, {"LV12asi4", "LV12crown"}}),
        "LV12crown", "empty sockets", "the golden crown"},
   };
