@@ -8,6 +8,7 @@
 
 #include "app/game.hpp"
 #include "app/player.hpp"
+#include "publisher/cg.hpp"
 #include "fixture.hpp"
 
 namespace {
@@ -165,6 +166,10 @@ TEST_F(GameTest, TheExitButtonAnnouncesTheExitAndTheMenuStays) {
             std::string::npos)
       << out;
   EXPECT_NE(out.find("s.play:5: expect label selectScreen"), std::string::npos) << out;
+  // Nothing here listens to the game's exit event, the player included.
+  app::Game game(config());
+  app::Player player(game.runtime());
+  EXPECT_FALSE(game.runtime().stage().hasEventListener(publisher::CommonEvent::contentevent_sys_exit));
 }
 
 // Touches the game rightly refuses change nothing, and the player says so;
