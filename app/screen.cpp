@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <regex>
+#include <string_view>
 
 #include "platform/admob.hpp"
 #include "platform/masking.hpp"
@@ -165,9 +166,15 @@ void findSlots(rt::MovieClip& root, Screen& s) {
 /// The number of a tile of the level select (`levels.lv<n>`), 0 for any
 /// other path.
 int tileNumber(const std::string& path) {
-  static const std::regex re("levels\\.lv([0-9]{1,3})");
-  std::smatch m;
-  return std::regex_match(path, m, re) ? std::stoi(m[1]) : 0;
+  static constexpr std::string_view prefix = "levels.lv";
+  if (path.size() <= prefix.size() || path.size() > prefix.size() + 3 || path.compare(0, prefix.size(), prefix) != 0)
+    return 0;
+  int n = 0;
+  for (size_t i = prefix.size(); i < path.size(); ++i) {
+    if (path[i] < '0' || path[i] > '9') return 0;
+    n = n * 10 + (path[i] - '0');
+  }
+  return n;
 }
 
 /// The level select's tiles in level order, in the places the tiles hold in
