@@ -1,5 +1,7 @@
 #include "app/interactive.hpp"
 
+#include "app/signals.hpp"
+
 #include <poll.h>
 #include <unistd.h>
 
@@ -8,7 +10,6 @@
 #include <chrono>
 #include <deque>
 #include <iostream>
-#include <thread>
 
 namespace app {
 namespace {
@@ -108,6 +109,8 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
   draw(true);
 
   while (true) {
+    // A stop signal ends the run as quit does.
+    if (stopRequested()) break;
     if (!pending.empty() && mayRun && runtime.frameCount() >= holdUntil) {
       std::string line = std::move(pending.front());
       pending.pop_front();
@@ -120,10 +123,11 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
 
     auto now = Clock::now();
     int timeout = next > now ? static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next - now).count()) : 0;
-    if (!eof) {
-      pollfd p{STDIN_FILENO, POLLIN, 0};
-      int n = ::poll(&p, 1, timeout);
-      if (n > 0) {
+    // The stop signal's pipe wakes the wait at once.
+    pollfd p[2] = {{eof ? -1 : STDIN_FILENO, POLLIN, 0}, {stopDescriptor(), POLLIN, 0}};
+    if (!eof || timeout > 0) {
+      const int n = ::poll(p, 2, timeout);
+      if (n > 0 && !eof && (p[0].revents & (POLLIN | POLLHUP | POLLERR))) {
         char buf[4096];
         ssize_t got = ::read(STDIN_FILENO, buf, sizeof buf);
         if (got <= 0) {
@@ -137,8 +141,7 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
         }
         if (eof && !partial.empty()) pending.push_back(std::exchange(partial, {}));
       }
-    } else if (timeout > 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(timeout));
+      if (stopRequested()) break;
     }
 
     now = Clock::now();

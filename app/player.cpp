@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "app/signals.hpp"
 #include "app/terminal.hpp"
 #include "platform/admob.hpp"
 #include "platform/movie.hpp"
@@ -67,6 +68,11 @@ std::vector<std::string> Player::gather() {
     for (auto& e : audio->take())
       if (e.kind == rt::SoundEvent::Play) since_.sounds.push_back(std::move(e));
   for (auto& u : runtime_.takeOpenedUrls()) since_.opened.push_back(std::move(u));
+  for (auto& n : runtime_.takeNotices()) {
+    since_.warnings.push_back(n);
+    unprinted_.push_back(std::move(n));
+  }
+  if (unprinted_.size() > kSinceLimit) unprinted_.erase(unprinted_.begin());
   auto lines = runtime_.takeTrace();
   since_.trace.insert(since_.trace.end(), lines.begin(), lines.end());
   // A long wait keeps only the most recent of each.
@@ -76,8 +82,11 @@ std::vector<std::string> Player::gather() {
   cap(since_.sounds);
   cap(since_.opened);
   cap(since_.trace);
+  cap(since_.warnings);
   return lines;
 }
+
+std::vector<std::string> Player::takeNewNotices() { return std::exchange(unprinted_, {}); }
 
 void Player::beginCommand() {
   collect();
@@ -308,11 +317,11 @@ Outcome Player::check(const Expect& e) {
 }
 
 void settleAndTick(rt::Runtime& runtime, int frames) {
-  for (int i = 0; i < frames; ++i) {
+  for (int i = 0; i < frames && !stopRequested(); ++i) {
     // Work still out on other threads (downloads) finishes first, so that a
     // script sees the same frames whatever the machine's speed.
     auto limit = std::chrono::steady_clock::now() + kSettleLimit;
-    while (runtime.hasOutstandingWork() && std::chrono::steady_clock::now() < limit)
+    while (runtime.hasOutstandingWork() && std::chrono::steady_clock::now() < limit && !stopRequested())
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     runtime.tick();
   }
@@ -323,12 +332,17 @@ int runScript(Player& player, const Script& script, std::ostream& out, std::ostr
   auto& runtime = player.runtime();
   Terminal term(out, options.colour), termErr(err, false);
   player.setTraceShown(options.trace);
+  // What the player must be told (a store that cannot be read or written)
+  // is printed always, as it comes.
   auto printTrace = [&](const std::vector<std::string>& lines) {
+    for (const auto& n : player.takeNewNotices()) term << StyledText::styled("! " + n, "1;31") << "\n";
     if (options.trace)
       for (const auto& l : lines) term << "trace: " + l + "\n";
   };
   printTrace(player.collect());
   for (const auto& [line, c] : script.lines) {
+    // A stop signal ends the run as quit does.
+    if (stopRequested()) break;
     std::string at = script.file + ":" + std::to_string(line) + ": ";
     if (options.verbose) term << at + c.text + "\n";
     if (c.acts()) player.beginCommand();
@@ -339,7 +353,12 @@ int runScript(Player& player, const Script& script, std::ostream& out, std::ostr
         return 0;
       case Command::Kind::Look:
         // The trace lines are printed as they come, not again with the screen.
-        term << render(player.screen(), player.since(), RenderOptions{false});
+      {
+        // Notices were printed as they came, as the trace lines were.
+        Since shown = player.since();
+        shown.warnings.clear();
+        term << render(player.screen(), shown, RenderOptions{false});
+      }
         player.dropNotes();
         break;
       case Command::Kind::Help:

@@ -46,6 +46,9 @@ class Player {
   const Since& since() const { return since_; }
   /// The player's remarks have been shown: they are not shown again.
   void dropNotes() { since_.notes.clear(); }
+  /// The runtime's notices (store faults) collected since the last call:
+  /// a script prints them as they come.
+  std::vector<std::string> takeNewNotices();
 
   /// Runs a touch, pointer or activation command at once; frames are the
   /// caller's. Screen numbers are read from `shown`, or from the current
@@ -83,6 +86,7 @@ class Player {
   std::vector<std::string> unreported_;
   bool traceShown_ = false;  // trace lines gathered, not yet handed back by collect()
   Since since_;
+  std::vector<std::string> unprinted_;
   std::set<std::string> movieNames_;
 };
 

@@ -18,6 +18,7 @@
 #include "app/interactive.hpp"
 #include "app/options.hpp"
 #include "app/player.hpp"
+#include "app/signals.hpp"
 #include "app/terminal.hpp"
 #include "assets/movie.hpp"
 #include "platform/store.hpp"
@@ -144,8 +145,13 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (!dataDir) return usageError("no data folder: set HOME or XDG_DATA_HOME, or give --data-dir");
   std::error_code ec;
   std::filesystem::create_directories(*dataDir, ec);
-  if (ec || !std::filesystem::is_directory(*dataDir))
-    return usageError("--data-dir: cannot use " + dataDir->string() + (ec ? ": " + ec.message() : ": not a folder"));
+  if (ec || !std::filesystem::is_directory(*dataDir)) {
+    // The message names where the folder came from.
+    const std::string why = dataDir->string() + (ec ? ": " + ec.message() : ": not a folder");
+    if (options.dataDir) return usageError("--data-dir: cannot use " + why);
+    if (scratch) return usageError("cannot use the temporary data folder " + why);
+    return usageError("cannot use the default data folder " + why + " (give --data-dir to use another)");
+  }
   // The stores a script's header sets are written only where no such store
   // is yet: progress already kept in a folder is never written over.
   for (const auto& v : header.stores) {
@@ -168,6 +174,11 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       for (const auto& v : stores) runtime.store(v.store)->flush();
     };
 
+  // From here SIGINT, SIGTERM and SIGHUP end the run as quit does: the loops
+  // stop, the game goes (its queued store writes finish) and the temporary
+  // data folder is removed; the exit status is 128 and the signal's number.
+  StopSignals stopSignals;
+  auto stopped = [](int code) { return stopRequested() ? 128 + stopRequested() : code; };
   try {
     Game game(std::move(config));
     Player player(game.runtime());
@@ -177,9 +188,9 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     else
       game.runtime().tick();
     bool colour = colourWanted();
-    if (script) return runScript(player, *script, out, err, ScriptOptions{options.verbose, options.trace, colour});
-    return runInteractive(player, InteractiveOptions{colour, ::isatty(STDOUT_FILENO) != 0 && !dumbTerminal(),
-                                                     ::isatty(STDIN_FILENO) != 0, options.trace});
+    if (script) return stopped(runScript(player, *script, out, err, ScriptOptions{options.verbose, options.trace, colour}));
+    return stopped(runInteractive(player, InteractiveOptions{colour, ::isatty(STDOUT_FILENO) != 0 && !dumbTerminal(),
+                                                             ::isatty(STDIN_FILENO) != 0, options.trace}));
   } catch (const std::exception& e) {
     Terminal(err, false) << oneLine("escape: the game stopped: " + std::string(e.what())) + "\n";
     return 1;

@@ -97,6 +97,7 @@ struct Since {
   std::vector<std::string> trace;
   std::vector<rt::OpenedUrl> opened;
   std::vector<std::string> notes;  // the player's own remarks
+  std::vector<std::string> warnings;  // what the runtime tells (a store that cannot be read or saved)
   void clear() { *this = Since{}; }
 };
 

@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include "platform/file.hpp"
 #include "platform/http.hpp"
 
 extern char** environ;
@@ -42,6 +43,12 @@ Runtime::Runtime(RuntimeConfig config) : config_(std::move(config)) {
   if (config_.dataDir.empty()) config_.dataDir = std::filesystem::temp_directory_path() / "escape-data";
   g_current = this;
   started_ = std::chrono::steady_clock::now();
+  // What writes of the data folder left when their process died: flushes
+  // of stores that were not yet in place are put there, the rest removed.
+  finishInterruptedWrites(config_.dataDir, [](const std::string& entry) {
+    return entry.size() > 5 && entry.compare(entry.size() - 5, 5, ".json") == 0;
+  });
+  finishInterruptedWrites(config_.dataDir / "app-storage", nullptr);
   stage_ = std::make_shared<Stage>();
   stage_->frameRate = config_.movie->frameRate;
   stage_->stageWidth = config_.movie->stageWidth;
@@ -379,6 +386,18 @@ void Runtime::trace(const std::string& line) {
 std::vector<std::string> Runtime::takeTrace() {
   std::vector<std::string> out(trace_.begin() + static_cast<std::ptrdiff_t>(traceTaken_), trace_.end());
   traceTaken_ = trace_.size();
+  return out;
+}
+
+void Runtime::notice(const std::string& line) {
+  // Bounded: each line is told once, and there are only so many causes.
+  if (std::find(notices_.begin(), notices_.end(), line) != notices_.end() || notices_.size() >= 100) return;
+  notices_.push_back(line);
+}
+
+std::vector<std::string> Runtime::takeNotices() {
+  std::vector<std::string> out(notices_.begin() + static_cast<std::ptrdiff_t>(noticesTaken_), notices_.end());
+  noticesTaken_ = notices_.size();
   return out;
 }
 

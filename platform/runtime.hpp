@@ -149,6 +149,13 @@ class Runtime {
   /// Lines since the last call.
   std::vector<std::string> takeTrace();
 
+  // --- the player's screen ---------------------------------------------------
+  /// Tells the player a line on the screen (a store that cannot be read or
+  /// written); main thread. A line already told this run is not told again.
+  void notice(const std::string& line);
+  /// Lines told since the last call.
+  std::vector<std::string> takeNotices();
+
   // --- sound -----------------------------------------------------------------
   AudioBackend& audio() { return *config_.audio; }
   RecordingAudio* recordingAudio() { return dynamic_cast<RecordingAudio*>(config_.audio.get()); }
@@ -203,6 +210,8 @@ class Runtime {
   std::vector<MovieClip*> playing_;
   bool active_ = true;
 
+  std::vector<std::string> notices_;
+  size_t noticesTaken_ = 0;
   std::deque<std::string> trace_;
   size_t traceTaken_ = 0;
   std::map<std::string, double> soundLengths_;

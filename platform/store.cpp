@@ -18,6 +18,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/file.hpp"
 #include "platform/runtime.hpp"
 #include "platform/text.hpp"
 
@@ -29,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::atomic<bool> g_failNextRename{false};
+std::atomic<bool> g_throwInNextWrite{false};
 
 json toJson(const Value& v) {
   switch (v.type()) {
@@ -50,6 +52,12 @@ json toJson(const Value& v) {
 std::optional<Value> fromJson(const json& j) {
   if (j.is_null()) return Value::null();
   if (j.is_boolean()) return Value(j.get<bool>());
+  if (j.is_number_unsigned()) {
+    // Beyond the signed range too: kept as a number, never wrapped.
+    const auto u = j.get<uint64_t>();
+    if (u <= uint64_t(INT32_MAX)) return Value(static_cast<int>(u));
+    return Value(static_cast<double>(u));
+  }
   if (j.is_number_integer()) {
     auto i = j.get<int64_t>();
     if (i >= INT32_MIN && i <= INT32_MAX) return Value(static_cast<int>(i));
@@ -62,8 +70,6 @@ std::optional<Value> fromJson(const json& j) {
     return Value(stringToNumber(j["number"].get<std::string>()));
   return std::nullopt;
 }
-
-std::string errnoText(int e) { return std::error_code(e, std::generic_category()).message(); }
 
 /// The line with its control bytes written as \xNN, so it stays one line.
 std::string oneLine(std::string_view s) {
@@ -142,69 +148,31 @@ void trimAside(const fs::path& file, size_t keep) {
   for (size_t i = keep; i < copies.size(); ++i) fs::remove(copies[i].second, ec);
 }
 
-/// Writes `bytes` to a new file at `path` (never through a link); false when
-/// it could not be written whole.
-bool writeNewFile(const fs::path& path, std::string_view bytes, bool sync, std::string* why) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    if (why) *why = "cannot create " + path.string() + ": " + errnoText(errno);
-    return false;
-  }
-  bool ok = true;
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (why) *why = "cannot write " + path.string() + ": " + errnoText(errno);
-      ok = false;
-      break;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  if (ok && sync && ::fsync(fd) != 0) {
-    if (why) *why = "cannot sync " + path.string() + ": " + errnoText(errno);
-    ok = false;
-  }
-  if (::close(fd) != 0 && ok) {
-    if (why) *why = "cannot close " + path.string() + ": " + errnoText(errno);
-    ok = false;
-  }
-  return ok;
+std::span<const uint8_t> bytesOf(std::string_view text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
-/// Puts `text` in place of `file` so that the file is always the old or the
-/// new whole, even across a crash: a new temporary file beside it, written
-/// and synced, renamed over the entry (a link there is replaced, never
-/// followed), then the folder synced. Empty when written, else why not.
-std::string writeStoreFile(const fs::path& file, std::string_view text) {
-  std::error_code ec;
-  fs::create_directories(file.parent_path(), ec);
-  auto tmp = file;
-  tmp += ".tmp";
-  // What an interrupted write or anyone else left under that name goes
-  // first; the new file is created, never opened through a link.
-  ::unlink(tmp.c_str());
-  std::string why;
-  if (!writeNewFile(tmp, text, true, &why)) {
-    ::unlink(tmp.c_str());
-    return why;
+/// The cause of a failed write in the player's words.
+std::string plainCause(const WriteFailure& f) {
+  switch (f.error) {
+    case EROFS: return "the data folder is read-only";
+    case EACCES:
+    case EPERM: return "the data folder may not be written to (permission denied)";
+    case ENOSPC: return "the disk is full";
+    case EDQUOT: return "the disk quota is used up";
+    case EFBIG: return "the file is larger than the system allows";
+    case EIO: return "the disk reported an input/output error";
+    case EMFILE:
+    case ENFILE: return "too many files are open";
+    case EISDIR: return "a folder stands where the file goes";
+    case 0: return f.reason;
+    default: return errnoText(f.error);
   }
-  if (g_failNextRename.exchange(false)) {
-    ::unlink(tmp.c_str());
-    return "the rename was failed on purpose";
-  }
-  if (::rename(tmp.c_str(), file.c_str()) != 0) {
-    why = "cannot rename " + tmp.string() + " to " + file.filename().string() + ": " + errnoText(errno);
-    ::unlink(tmp.c_str());
-    return why;
-  }
-  // Make the rename itself durable.
-  int dfd = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return {};
+}
+
+/// Tells the player on the screen, when a runtime is there (main thread).
+void noticeLine(const std::string& s) {
+  if (Runtime::hasCurrent()) Runtime::current().notice(oneLine(s));
 }
 
 /// The store files with a write handed to a writer and not yet done. A store
@@ -240,62 +208,33 @@ class Writing {
   std::map<std::string, int> files_;
 };
 
-enum class Entry { Missing, Read, Unreadable };
-
-/// Reads the store file at `file` into `bytes`: only a regular file, never
-/// through a link, without blocking on a FIFO or device, and at most
-/// `limit` + 1 bytes. Unreadable sets `why`.
-Entry readStoreFile(const fs::path& file, size_t limit, std::string& bytes, std::string& why) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    const int e = errno;
-    if (e == ENOENT || e == ENOTDIR) return Entry::Missing;
-    why = e == ELOOP ? "not a regular file" : "cannot open: " + errnoText(e);
-    return Entry::Unreadable;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    why = "not a regular file";
-    return Entry::Unreadable;
-  }
-  bytes.clear();
-  char buf[64 * 1024];
-  while (bytes.size() <= limit) {
-    const size_t want = std::min(sizeof buf, limit + 1 - bytes.size());
-    ssize_t n = ::read(fd, buf, want);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      why = "cannot read: " + errnoText(errno);
-      ::close(fd);
-      return Entry::Unreadable;
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  if (bytes.size() > limit) {
-    why = "larger than " + std::to_string(limit) + " bytes";
-    return Entry::Unreadable;
-  }
-  return Entry::Read;
-}
-
 /// The raw texts of a JSON object's members: each key (with its quotes) and
 /// its value. Used when the object as a whole cannot be parsed, so that each
-/// value can be parsed on its own. Strings, escapes and nesting are honoured;
-/// nothing when the text is not an object of that form (a key that is no
-/// string, an empty value, brackets that do not match, anything after it).
+/// value can be parsed on its own. Strings, escapes and nesting are honoured.
+/// Where the text stops being an object of that form (cut short, a key that
+/// is no string, an empty value, brackets that do not match, anything after
+/// the object), `fault` is that byte: the members before it are whole. A
+/// value at the very end of a text cut short counts when it shows its own end
+/// (a closing quote or bracket, or a space after it).
 struct RawMember {
   std::string_view key;
   std::string_view value;
 };
-std::optional<std::vector<RawMember>> splitMembers(std::string_view t) {
+struct RawMembers {
+  std::vector<RawMember> members;
+  std::optional<size_t> fault;
+};
+RawMembers splitMembers(std::string_view t) {
   constexpr auto npos = std::string_view::npos;
   auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  RawMembers out;
   size_t i = 0;
   auto skipSpace = [&] {
     while (i < t.size() && isSpace(t[i])) ++i;
+  };
+  auto fault = [&](size_t at) {
+    out.fault = at;
+    return std::move(out);
   };
   // One past the closing quote of the string opening at t[at].
   auto stringEnd = [&](size_t at) -> size_t {
@@ -305,23 +244,23 @@ std::optional<std::vector<RawMember>> splitMembers(std::string_view t) {
     }
     return npos;
   };
-  std::vector<RawMember> members;
   skipSpace();
-  if (i >= t.size() || t[i] != '{') return std::nullopt;
+  if (i >= t.size() || t[i] != '{') return fault(i);
   ++i;
   skipSpace();
   bool closed = i < t.size() && t[i] == '}';
   if (closed) ++i;
   while (!closed) {
     skipSpace();
-    if (i >= t.size() || t[i] != '"') return std::nullopt;
+    const size_t memberStart = i;
+    if (i >= t.size() || t[i] != '"') return fault(i);
     const size_t keyEnd = stringEnd(i);
-    if (keyEnd == npos) return std::nullopt;
+    if (keyEnd == npos) return fault(memberStart);
     RawMember m;
     m.key = t.substr(i, keyEnd - i);
     i = keyEnd;
     skipSpace();
-    if (i >= t.size() || t[i] != ':') return std::nullopt;
+    if (i >= t.size() || t[i] != ':') return fault(memberStart);
     ++i;
     skipSpace();
     const size_t start = i;
@@ -330,42 +269,46 @@ std::optional<std::vector<RawMember>> splitMembers(std::string_view t) {
       const char c = t[i];
       if (c == '"') {
         const size_t end = stringEnd(i);
-        if (end == npos) return std::nullopt;
+        if (end == npos) return fault(memberStart);
         i = end - 1;
       } else if (c == '[' || c == '{') {
         open.push_back(c == '[' ? ']' : '}');
       } else if (c == ']' || c == '}') {
         if (open.empty()) {
           if (c == '}') break;
-          return std::nullopt;
+          return fault(memberStart);
         }
-        if (open.back() != c) return std::nullopt;
+        if (open.back() != c) return fault(memberStart);
         open.pop_back();
       } else if (c == ',' && open.empty()) {
         break;
       }
     }
-    if (i >= t.size()) return std::nullopt;
     size_t end = i;
     while (end > start && isSpace(t[end - 1])) --end;
-    if (end == start) return std::nullopt;
+    if (end == start) return fault(memberStart);
     m.value = t.substr(start, end - start);
-    members.push_back(m);
+    if (i >= t.size()) {
+      // Cut short: the last value counts only when it shows its own end.
+      const char last = t[end - 1];
+      if (open.empty() && (last == '"' || last == ']' || last == '}' || end < t.size())) out.members.push_back(m);
+      return fault(t.size());
+    }
+    out.members.push_back(m);
     closed = t[i] == '}';
     ++i;
   }
   skipSpace();
-  if (i != t.size()) return std::nullopt;
-  return members;
+  if (i != t.size()) return fault(i);
+  return out;
 }
 }  // namespace
 
-/// The newest text flushed, and the ticket of the flush that put it there:
-/// a writer's job whose ticket is older finds a newer job behind it.
+/// The ticket of the newest flush: a writer's job whose ticket is older
+/// finds a newer job behind it.
 struct SharedObject::Pending {
   std::mutex m;
   uint64_t latest = 0;
-  std::string text;
 };
 
 Value StoreData::get(std::string_view key) const {
@@ -430,17 +373,44 @@ SharedObject::SharedObject(std::string name, std::filesystem::path file)
     : name_(std::move(name)), file_(std::move(file)), pending_(std::make_shared<Pending>()) {}
 
 void SharedObject::failNextRenameForTest() { g_failNextRename = true; }
+void SharedObject::throwInNextWriteForTest() { g_throwInNextWrite = true; }
+
+void SharedObject::hold(const std::string& why, const std::string& shown) {
+  held_ = why;
+  traceLine("store \"" + name_ + "\" could not be read (" + why + "); " + file_.string() +
+            " is left as it is and this run's changes to the store are not saved");
+  noticeLine("progress could not be read (" + shown + "): this run's progress will not be saved");
+}
 
 void SharedObject::open() {
   data.values_.clear();
+  held_.clear();
   Writing::of().await(file_);
-  std::string raw, why;
-  Entry entry = readStoreFile(file_, kMaxFileBytes, raw, why);
-  if (entry == Entry::Missing) return;
+  // A flush whose process died before it was put in place is put there now.
+  const std::string entry = file_.filename().string();
+  finishInterruptedWrites(file_.has_parent_path() ? file_.parent_path() : fs::path("."),
+                          [&entry](const std::string& name) { return name == entry; }, entry);
+  FileBytes file = readRegularFile(file_, kMaxFileBytes);
+  if (file.fault == FileBytes::Fault::Missing) return;
+  if (file.fault == FileBytes::Fault::NotRegular && file.link) {
+    // Someone's own arrangement: neither followed nor moved nor replaced.
+    hold("a symbolic link, not used", file_.string() + " is a link, which is not used");
+    return;
+  }
+  if (file.fault == FileBytes::Fault::Unreadable) {
+    // A passing fault (too many open files, permissions, the disk): the
+    // file may be sound, so it is kept as it is.
+    hold("cannot open: " + file.reason, file_.string() + ": " + file.reason);
+    return;
+  }
+  std::string why;
+  if (file.fault == FileBytes::Fault::NotRegular) why = "not a regular file";
+  if (file.fault == FileBytes::Fault::TooLarge) why = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
+  const std::string raw(file.bytes.begin(), file.bytes.end());
   std::map<std::string, Value, std::less<>> values;
   std::vector<std::string> dropped;  // one trace line's end for each
   std::string text;
-  if (entry == Entry::Read) {
+  if (why.empty()) {
     // Bytes that are not UTF-8 can only stand inside a text; they cost that
     // text its bad bytes, not the whole store.
     text = validUtf8(raw);
@@ -455,10 +425,11 @@ void SharedObject::open() {
       } else {
         why = "not a JSON object";
       }
-    } else if (auto members = splitMembers(text)) {
+    } else if (RawMembers split = splitMembers(text); !split.members.empty()) {
       // One value the JSON reader refuses (a lone surrogate escape, a number
-      // out of range) loses only itself; a key it refuses, its pair.
-      for (const RawMember& m : *members) {
+      // out of range) loses only itself; a key it refuses, its pair; a text
+      // cut short or followed by stray bytes, what stands from the fault on.
+      for (const RawMember& m : split.members) {
         json key = json::parse(m.key, nullptr, false);
         if (key.is_discarded() || !key.is_string()) {
           dropped.push_back("a key that cannot be read, " + quotedForTrace(m.key.substr(1, m.key.size() - 2)) +
@@ -471,8 +442,23 @@ void SharedObject::open() {
         else
           take(key.get<std::string>(), value);
       }
+      if (split.fault)
+        dropped.push_back(*split.fault >= text.size()
+                              ? "the text is cut short; the values before the cut are kept"
+                              : "the text cannot be read from byte " + std::to_string(*split.fault) +
+                                    " on; the values before it are kept");
     } else {
       why = "not a JSON object";
+    }
+  }
+  if (why.empty()) {
+    // What is read can be written again: a store its own writer could not
+    // write back is no store.
+    data.values_ = std::move(values);
+    std::string written;
+    if (!serialize(written)) {
+      why = written;
+      data.values_.clear();
     }
   }
   if (!why.empty()) {
@@ -481,75 +467,129 @@ void SharedObject::open() {
     auto aside = asidePath(file_);
     std::error_code ec;
     fs::rename(file_, aside, ec);
+    if (!ec) syncFolder(file_.has_parent_path() ? file_.parent_path() : fs::path("."));
     trimAside(file_, kKeptAside);
     traceLine("store \"" + name_ + "\" could not be read (" + why + "); " +
               (ec ? "could not be moved aside" : "moved aside to " + aside.string()) + " and opened empty");
+    noticeLine("progress could not be read (" + file_.string() + ": " + why + "): " +
+               (ec ? "it starts afresh" : "the file was moved aside to " + aside.string() + " and it starts afresh"));
     return;
   }
-  data.values_ = std::move(values);
   const bool replacedText = text != raw;
   if (dropped.empty() && !replacedText) return;
-  // One value the store cannot hold loses only itself: the file as it was is
-  // kept aside, and the store's own file is written anew with the rest.
+  // What cannot be read loses only itself: the file as it was is kept
+  // aside, and the store's own file is written anew with the rest.
   auto aside = asidePath(file_);
-  const bool kept = writeNewFile(aside, raw, false, nullptr);
+  const bool kept = replaceFile(aside, bytesOf(raw));
   if (kept) trimAside(file_, kKeptAside);
   const std::string where = kept ? "kept aside as " + aside.string() : "could not be kept aside";
   for (const auto& line : dropped) traceLine("store \"" + name_ + "\": " + line + " (the file " + where + ")");
   if (replacedText)
     traceLine("store \"" + name_ + "\": bytes that are not UTF-8 replaced by U+FFFD (the file " + where + ")");
+  noticeLine("progress was partly damaged (" + file_.string() + "): what could be read is kept" +
+             (kept ? "; the file as it was is kept as " + aside.string() : ""));
   flush();
 }
 
-bool SharedObject::flush() {
-  std::string text;
+bool SharedObject::serialize(std::string& text) const {
   try {
     json j = json::object();
     for (const auto& [k, v] : data.values_) j[k] = toJson(v);
-    // Text that is not UTF-8 is written with U+FFFD for the bad bytes.
+    // Text that is not UTF-8 is written with U+FFFD for the bad bytes. A
+    // store too large to be written indented is written compact.
     text = j.dump(1, ' ', false, json::error_handler_t::replace);
+    if (text.size() > kMaxFileBytes) text = j.dump(-1, ' ', false, json::error_handler_t::replace);
   } catch (const std::exception& e) {
-    traceLine("store \"" + name_ + "\" could not be written (" + e.what() + "): " + file_.string());
+    text = e.what();
     return false;
   }
   if (text.size() > kMaxFileBytes) {
-    // Its reader would refuse it and set the store aside: the file keeps
-    // what it held.
-    traceLine("store \"" + name_ + "\" not written: its text would be " + std::to_string(text.size()) +
-              " bytes, more than the " + std::to_string(kMaxFileBytes) + " a store file may hold; " + file_.string() +
-              " keeps what it held");
+    text = "its text would be " + std::to_string(text.size()) + " bytes, more than the " +
+           std::to_string(kMaxFileBytes) + " a store file may hold";
+    return false;
+  }
+  return true;
+}
+
+void SharedObject::failed(const WriteFailure& why) {
+  traceLine("store \"" + name_ + "\" could not be written (" + why.reason + "): " + file_.string());
+  noticeLine("progress could not be saved: " + plainCause(why));
+}
+
+bool SharedObject::flush() {
+  if (!held_.empty()) {
+    // Its file could not be read: this run never writes over it.
+    if (!heldTraced_)
+      traceLine("store \"" + name_ + "\" not written: its file could not be read at start; " + file_.string() +
+                " keeps what it held");
+    heldTraced_ = true;
+    return false;
+  }
+  std::string text;
+  if (!serialize(text)) {
+    if (text.rfind("its text would be", 0) == 0) {
+      // Its reader would refuse it and set the store aside: the file keeps
+      // what it held.
+      traceLine("store \"" + name_ + "\" not written: " + text + "; " + file_.string() + " keeps what it held");
+      noticeLine("progress could not be saved: it is larger than a store may be");
+    } else {
+      failed(WriteFailure{0, text});
+    }
+    return false;
+  }
+  // The text goes to a new file beside the store's now, on this thread, so
+  // that a flush that has returned outlives the process even if it is killed
+  // at once; the writer syncs it and puts it in place.
+  WriteFailure why;
+  std::optional<NewFile> prepared = NewFile::write(file_, bytesOf(text), &why);
+  if (!prepared) {
+    failed(why);
     return false;
   }
   uint64_t ticket;
   {
     std::lock_guard<std::mutex> lock(pending_->m);
-    pending_->text = std::move(text);
     ticket = ++pending_->latest;
   }
-  // The write itself: what the newest flush of this store asked, if no newer
-  // one is queued behind this one.
-  auto write = [pending = pending_, ticket, file = file_, name = name_]() -> std::string {
-    std::string text;
-    {
-      std::lock_guard<std::mutex> lock(pending->m);
-      if (pending->latest != ticket) return {};
-      text = std::move(pending->text);
-      pending->text.clear();
+  // The write itself: the newest flush of this store is put in place; one
+  // with a newer one queued behind it is dropped. Whatever it throws is a
+  // failed write.
+  auto newFile = std::make_shared<NewFile>(std::move(*prepared));
+  auto write = [pending = pending_, ticket, newFile]() -> std::optional<WriteFailure> {
+    try {
+      {
+        std::lock_guard<std::mutex> lock(pending->m);
+        if (pending->latest != ticket) {
+          newFile->discard();
+          return std::nullopt;
+        }
+      }
+      if (g_throwInNextWrite.exchange(false)) throw std::runtime_error("a write that throws, on purpose");
+      if (g_failNextRename.exchange(false)) {
+        newFile->discard();
+        return WriteFailure{0, "the rename was failed on purpose"};
+      }
+      WriteFailure why;
+      if (newFile->commit(&why)) return std::nullopt;
+      return why;
+    } catch (const std::exception& e) {
+      newFile->discard();
+      return WriteFailure{0, std::string("the write raised an error: ") + e.what()};
+    } catch (...) {
+      newFile->discard();
+      return WriteFailure{0, "the write raised an error"};
     }
-    std::string why = writeStoreFile(file, text);
-    if (why.empty()) return {};
-    return oneLine("store \"" + name + "\" could not be written (" + why + "): " + file.string());
   };
   if (Runtime::hasCurrent()) {
     Runtime& runtime = Runtime::current();
     // Until it is written the write counts as the runtime's work still
-    // running elsewhere (a failure's trace line is posted first), so a
-    // player script or a test that lets such work finish sees it done.
+    // running elsewhere (a failure's lines are posted first), so a player
+    // script or a test that lets such work finish sees it done.
     runtime.addOutstanding(+1);
     Writing::of().begin(file_);
     try {
       // The runtime joins its writer before it goes: the job may hold it.
-      runtime.storeWriter().submit([write, runtime = &runtime, file = file_] {
+      runtime.storeWriter().submit([write, runtime = &runtime, file = file_, name = name_] {
         struct Done {
           Runtime* runtime;
           const fs::path& file;
@@ -558,8 +598,18 @@ bool SharedObject::flush() {
             runtime->addOutstanding(-1);
           }
         } done{runtime, file};
-        std::string line = write();
-        if (!line.empty()) runtime->post([runtime, line = std::move(line)] { runtime->trace(line); });
+        std::optional<WriteFailure> failure = write();
+        if (!failure) return;
+        try {
+          std::string line = oneLine("store \"" + name + "\" could not be written (" + failure->reason + "): " + file.string());
+          std::string note = oneLine("progress could not be saved: " + plainCause(*failure));
+          runtime->post([runtime, line = std::move(line), note = std::move(note)] {
+            runtime->trace(line);
+            runtime->notice(note);
+          });
+        } catch (...) {
+          // No memory left to tell it: the next flush writes everything again.
+        }
       });
       return true;
     } catch (const std::exception&) {
@@ -568,10 +618,11 @@ bool SharedObject::flush() {
       runtime.addOutstanding(-1);
     }
   }
-  const std::string line = write();
-  if (line.empty()) return true;
-  traceLine(line);
-  return false;
+  if (std::optional<WriteFailure> failure = write()) {
+    failed(*failure);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace rt

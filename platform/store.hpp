@@ -1,6 +1,7 @@
 #pragma once
 // Local stores (SharedObject): a named map of values written as one JSON file
-// per store in the data folder, atomically (temporary file, fsync, rename).
+// per store in the data folder, the data folder's one way (a new file, fsync,
+// rename, folder fsync).
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -12,6 +13,8 @@
 #include "platform/value.hpp"
 
 namespace rt {
+
+struct WriteFailure;
 
 class StoreData {
  public:
@@ -38,33 +41,43 @@ class SharedObject {
   const std::string& name() const { return name_; }
   const std::filesystem::path& file() const { return file_; }
   StoreData data;
-  /// Writes all the store holds, never throwing. The text is taken now, on
-  /// this thread; the write and its fsyncs run on the current runtime's store
-  /// writer (on this thread when no runtime is current). The file on disk is
-  /// always the old or the new whole; flushes reach the disk in the order
-  /// asked, and a flush still queued when the same store flushes again is
-  /// not written (the newer one is, in its own place in the queue). A write
-  /// that fails is traced on the main thread at a later tick; as every flush
-  /// writes everything, the next flush writes what it could not. The runtime
-  /// writes what is queued before it goes, even for stores already gone.
-  /// Text that is not UTF-8 is written with U+FFFD in place of the bad bytes.
-  /// True when the text was handed to the writer (or, with no runtime,
-  /// written); false, with a trace line, when it was refused at once: a text
-  /// larger than kMaxFileBytes, which the reader would refuse, is not written
-  /// and the file keeps what it held.
+  /// Writes all the store holds, never throwing. The text is written now,
+  /// on this thread, to a new file beside the store's (so a flush that has
+  /// returned outlives the process, however it ends); syncing it and putting
+  /// it in the file's place run on the current runtime's store writer (on
+  /// this thread when no runtime is current). The file on disk is always one
+  /// whole flush; flushes reach the disk in the order asked, and a flush
+  /// still queued when the same store flushes again is not put in place (the
+  /// newer one is, in its own place in the queue). A write that fails is
+  /// traced and told on the player's screen (once per cause), at once or, from
+  /// the writer, at a later tick; as every flush writes everything, the next
+  /// flush writes what it could not. The runtime writes what is queued before
+  /// it goes, even for stores already gone. Text that is not UTF-8 is written
+  /// with U+FFFD in place of the bad bytes; a store too large to be written
+  /// indented is written compact. True when the text was handed to the writer
+  /// (or, with no runtime, written); false when it was not written: a text
+  /// larger than kMaxFileBytes, which the reader would refuse, a store held
+  /// (see open), or a new file that could not be written.
   bool flush();
 
-  /// Reads the file. Only a regular file is read, never through a link, and
-  /// at most kMaxFileBytes of it: an entry that is anything else (a link, a
-  /// folder, a FIFO, a device) or a file that is larger or holds no JSON
-  /// object is unreadable: the entry itself is renamed aside
+  /// Reads the file; first, a flush whose process died before the writer
+  /// put it in place (a whole new file newer than the store's) is put there.
+  /// Only a regular file is read, never through a link, and at most
+  /// kMaxFileBytes of it. A link, or a file that cannot be opened or read
+  /// (too many open files, permissions, the disk), is held: left exactly as
+  /// it is, the store opens empty and works in memory, and no flush of this
+  /// run writes it; the player is told. An entry known to be bad (a folder,
+  /// a FIFO, a device, a file that is larger, or that holds no JSON object,
+  /// or one whose text the writer could not write back) is renamed aside
   /// ("<file>.unreadable-<time>"), reported, and the store opens empty. A
-  /// value the store cannot take (of a kind it does not hold, or one the JSON
-  /// reader refuses, as a lone surrogate escape or a number out of range) is
-  /// dropped with a trace line, as is a key that cannot be read with its
-  /// value: the other keys are kept, the original file is copied aside, and
-  /// the store's file is written anew. Bytes that are not UTF-8 are replaced
-  /// the same way. Of the copies set aside, the three newest are kept.
+  /// text cut short or followed by stray bytes keeps the values before the
+  /// fault; a value the store cannot take (of a kind it does not hold, or one
+  /// the JSON reader refuses, as a lone surrogate escape or a number out of
+  /// range) is dropped with a trace line, as is a key that cannot be read
+  /// with its value: the other keys are kept, the original file is copied
+  /// aside, and the store's file is written anew. Bytes that are not UTF-8
+  /// are replaced the same way. Of the copies set aside, the three newest
+  /// are kept.
   void open();
 
   /// A store holds a few short values; a file far larger was not written by it.
@@ -72,16 +85,30 @@ class SharedObject {
   /// How many copies of a store set aside are kept (the newest).
   static constexpr size_t kKeptAside = 3;
 
+  /// Why this run neither writes nor replaces the store's file (its file
+  /// could not be read for a passing reason, or is a link); empty when it
+  /// writes.
+  const std::string& held() const { return held_; }
+
   /// Test hook: fail the next write after the temporary file is written.
   static void failNextRenameForTest();
+  /// Test hook: the next write on the writer's thread throws.
+  static void throwInNextWriteForTest();
 
  private:
   /// The newest text flushed and not yet taken by the writer; shared with
   /// the writer's jobs, so a store may go before its write ran.
   struct Pending;
+  /// The text a flush writes; false (with why in `text`) when there is none
+  /// the reader would take.
+  bool serialize(std::string& text) const;
+  void hold(const std::string& why, const std::string& shown);
+  void failed(const WriteFailure& why);
   std::string name_;
   std::filesystem::path file_;
   std::shared_ptr<Pending> pending_;
+  std::string held_;
+  bool heldTraced_ = false;
 };
 
 /// A stored value read as a number: an int or Number, or text that reads as

@@ -2,9 +2,12 @@
 // writer (in the order asked, a newer flush of a store superseding one still
 // queued, failures traced on the main thread, the queue written before the
 // runtime goes), entries in the data folder that are not regular files,
-// links, the size a store may reach, and the copies set aside.
+// writes never through a link, the size a store may reach, salvage, and the
+// copies set aside.
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,6 +15,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <future>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -315,14 +319,15 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"AFifo", fs::file_type::fifo, [](const fs::path& e, const fs::path&) { ::mkfifo(e.c_str(), 0644); }},
         EntryCase{"AFolder", fs::file_type::directory,
                   [](const fs::path& e, const fs::path&) { fs::create_directories(e / "inside"); }},
-        EntryCase{"ALinkToAStoreFile", fs::file_type::symlink,
-                  [](const fs::path& e, const fs::path& out) { fs::create_symlink(out / "theirs.json", e); }},
-        EntryCase{"ADanglingLink", fs::file_type::symlink,
-                  [](const fs::path& e, const fs::path& out) { fs::create_symlink(out / "nothing.json", e); }},
-        EntryCase{"ALinkToDevZero", fs::file_type::symlink,
-                  [](const fs::path& e, const fs::path&) { fs::create_symlink("/dev/zero", e); }},
-        EntryCase{"ALinkToAFolder", fs::file_type::symlink,
-                  [](const fs::path& e, const fs::path& out) { fs::create_directory_symlink(out, e); }}),
+        EntryCase{"ASocket", fs::file_type::socket,
+                  [](const fs::path& e, const fs::path&) {
+                    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                    sockaddr_un addr{};
+                    addr.sun_family = AF_UNIX;
+                    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", e.c_str());
+                    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+                    ::close(fd);
+                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StoreDisk, AWriteReplacesALinkAndNeverWritesThroughOne) {
@@ -358,15 +363,10 @@ TEST_F(StoreDisk, AFileThatIsNoJsonObjectStaysUnreadable) {
   const UnreadableCase cases[] = {
       {"an array", R"([1, 2])"},
       {"a lone text", R"("\ud800")"},
-      {"cut short", R"({"levelsUnlocked": 7, "a": 1)"},
-      {"cut inside a text", R"({"levelsUnlocked": 7, "a": "1})"},
-      {"a key without a value", R"({"levelsUnlocked": 7, "a"})"},
-      {"an empty value", R"({"levelsUnlocked": 7, "a": })"},
-      {"a comma too many", R"({"levelsUnlocked": 7,})"},
-      {"a key that is no text", R"({"levelsUnlocked": 7, 5: 1})"},
-      {"more after the object", R"({"levelsUnlocked": 7} x)"},
-      {"an unclosed array", R"({"levelsUnlocked": 7, "a": [1, "\ud800"})"},
       {"nothing", ""},
+      {"single quotes from the start", R"({'levelsUnlocked': 7})"},
+      {"an empty object and more", R"({} x)"},
+      {"cut before the first value ends", R"({"levelsUnlocked": 7)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -380,17 +380,68 @@ TEST_F(StoreDisk, AFileThatIsNoJsonObjectStaysUnreadable) {
   }
 }
 
+struct SalvageCase {
+  const char* name;
+  std::string file;
+  std::map<std::string, int> kept;
+};
+
+TEST_F(StoreDisk, ATextCutShortOrFollowedByStrayBytesKeepsEveryValueBeforeTheFault) {
+  const SalvageCase cases[] = {
+      {"cut inside a key", R"({"levelsUnlocked": 7, "kasAlgusJubaOl)", {{"levelsUnlocked", 7}}},
+      {"cut inside a number", R"({"levelsUnlocked": 7, "a": 1)", {{"levelsUnlocked", 7}}},
+      {"cut after a number and a space", "{\"levelsUnlocked\": 7, \"a\": 1\n", {{"levelsUnlocked", 7}, {"a", 1}}},
+      {"cut after a text", R"({"levelsUnlocked": 7, "a": "5")", {{"levelsUnlocked", 7}, {"a", 5}}},
+      {"cut inside a text", R"({"levelsUnlocked": 7, "a": "1})", {{"levelsUnlocked", 7}}},
+      {"cut after a comma", R"({"levelsUnlocked": 7,)", {{"levelsUnlocked", 7}}},
+      {"stray bytes after it", R"({"levelsUnlocked": 7, "a": 1} garbage)", {{"levelsUnlocked", 7}, {"a", 1}}},
+      {"two objects", R"({"levelsUnlocked": 7}{"levelsUnlocked": 9})", {{"levelsUnlocked", 7}}},
+      {"a comma after it", R"({"levelsUnlocked": 7},)", {{"levelsUnlocked", 7}}},
+      {"a comma too many", R"({"levelsUnlocked": 7,})", {{"levelsUnlocked", 7}}},
+      {"a key without a value", R"({"levelsUnlocked": 7, "a"})", {{"levelsUnlocked", 7}}},
+      {"an empty value", R"({"levelsUnlocked": 7, "a": })", {{"levelsUnlocked", 7}}},
+      {"a key that is no text", R"({"levelsUnlocked": 7, 5: 1})", {{"levelsUnlocked", 7}}},
+      {"an unclosed array", R"({"levelsUnlocked": 7, "a": [1, "\ud800"})", {{"levelsUnlocked", 7}}},
+      {"a comment", "{\"levelsUnlocked\": 7, // the level\n \"a\": 1}", {{"levelsUnlocked", 7}}},
+      {"single quotes", R"({"levelsUnlocked": 7, 'a': 1})", {{"levelsUnlocked", 7}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "s" + std::to_string(&c - cases);
+    std::ofstream(fileOf(name), std::ios::binary) << c.file;
+    auto so = rt().store(name);
+    std::map<std::string, int> seen;
+    for (const auto& [k, v] : so->data.values()) seen[k] = v.toInt();
+    EXPECT_EQ(seen, c.kept);
+    EXPECT_TRUE(contains(rt().takeTrace(), "the values before"));
+    EXPECT_EQ(rt().takeNotices().size(), 1u);
+    // The original is copied aside once, as it was; the store's file holds
+    // what was kept.
+    const auto aside = asideNames(name);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(readFile(dir_ / aside[0]), c.file);
+    std::map<std::string, int> disk;
+    const rt::StoreData onDisk = reread(name);
+    for (const auto& [k, v] : onDisk.values()) disk[k] = v.toInt();
+    EXPECT_EQ(disk, c.kept);
+    EXPECT_EQ(asideNames(name).size(), 1u);
+    EXPECT_TRUE(rt().takeTrace().empty());
+  }
+}
+
 // --- what the writer writes ----------------------------------------------------------
 
-TEST_F(StoreDisk, AFlushLargerThanTheReaderTakesIsRefusedAndTheFileStays) {
+TEST_F(StoreDisk, AFlushLargerThanTheReaderTakesEvenCompactIsRefusedAndTheFileStays) {
   auto so = rt().store("zelkomir");
   so->data.set("tipscount", 3);
   EXPECT_TRUE(so->flush());
   rt().storeWriter().waitIdle();
   const std::string before = readFile(so->file());
-  // The file's bytes beside the unit's: {\n "Ad_ID": "",\n "tipscount": 3\n}
+  // The file's bytes beside the unit's, indented: {\n "Ad_ID": "",\n "tipscount": 3\n}
   constexpr size_t kAround = 1 + 1 + 1 + 7 + 2 + 1 + 1 + 1 + 1 + (1 + 11 + 2 + 1 + 1 + 1);
-  so->data.set("Ad_ID", std::string(rt::SharedObject::kMaxFileBytes - kAround + 1, 'x'));
+  // ... and compact: {"Ad_ID":"","tipscount":3}
+  constexpr size_t kCompact = 1 + 7 + 1 + 2 + 1 + 11 + 1 + 1 + 1;
+  so->data.set("Ad_ID", std::string(rt::SharedObject::kMaxFileBytes - kCompact + 1, 'x'));
   EXPECT_FALSE(so->flush());
   const auto lines = rt().takeTrace();
   ASSERT_EQ(lines.size(), 1u);
@@ -398,12 +449,18 @@ TEST_F(StoreDisk, AFlushLargerThanTheReaderTakesIsRefusedAndTheFileStays) {
   EXPECT_NE(lines[0].find("1048577 bytes"), std::string::npos) << lines[0];
   rt().storeWriter().waitIdle();
   EXPECT_EQ(readFile(so->file()), before);
-  // One byte less fits exactly, and reads back.
+  // One byte less fits exactly compact, and reads back.
+  so->data.set("Ad_ID", std::string(rt::SharedObject::kMaxFileBytes - kCompact, 'x'));
+  EXPECT_TRUE(so->flush());
+  rt().storeWriter().waitIdle();
+  EXPECT_EQ(fs::file_size(so->file()), rt::SharedObject::kMaxFileBytes);
+  EXPECT_EQ(reread("zelkomir").get("Ad_ID").toString().size(), rt::SharedObject::kMaxFileBytes - kCompact);
+  // What fits indented is written indented.
   so->data.set("Ad_ID", std::string(rt::SharedObject::kMaxFileBytes - kAround, 'x'));
   EXPECT_TRUE(so->flush());
   rt().storeWriter().waitIdle();
   EXPECT_EQ(fs::file_size(so->file()), rt::SharedObject::kMaxFileBytes);
-  EXPECT_EQ(reread("zelkomir").get("Ad_ID").toString().size(), rt::SharedObject::kMaxFileBytes - kAround);
+  EXPECT_EQ(readFile(so->file()).substr(0, 11), "{\n \"Ad_ID\":");
   EXPECT_TRUE(rt().takeTrace().empty());
 }
 

@@ -1,0 +1,617 @@
+// How a store's flush outlives the process and the faults of the disk: a
+// flush that has returned survives a SIGKILL; two processes flushing one
+// store never fail nor tear it; what a dead process left half done is put in
+// place or removed at start; a file that cannot be read for a passing reason
+// is held, never replaced; a write that fails is told once per cause, and the
+// next flush tries again; the writer syncs what it renames.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "fixture.hpp"
+#include "platform/file.hpp"
+#include "platform/store.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool contains(const std::vector<std::string>& lines, const std::string& part) {
+  for (const auto& l : lines)
+    if (l.find(part) != std::string::npos) return true;
+  return false;
+}
+
+/// Entries of a folder whose names hold `part`.
+std::vector<std::string> namesWith(const fs::path& dir, const std::string& part) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().filename().string().find(part) != std::string::npos) out.push_back(it->path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+/// The store flusher as a child process, its standard output on a pipe.
+struct Child {
+  pid_t pid = -1;
+  int out = -1;
+
+  static Child start(const std::vector<std::string>& args) {
+    int fds[2];
+    EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    std::vector<std::string> all = {ESCAPE_STOREFLUSH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Child c;
+    EXPECT_EQ(posix_spawn(&c.pid, ESCAPE_STOREFLUSH, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    c.out = fds[0];
+    return c;
+  }
+  /// The next number it said; nothing at the end of its output.
+  std::optional<long> next() {
+    std::string line;
+    char c;
+    while (true) {
+      const ssize_t n = ::read(out, &c, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return std::nullopt;
+      if (c == '\n') return std::stol(line);
+      line += c;
+    }
+  }
+  /// Its exit status, or 128 + the signal that ended it.
+  int wait() {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (out >= 0) ::close(out);
+    out = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+};
+
+/// What the store holds on disk, read as the next start reads it.
+rt::StoreData reopen(const fs::path& dir, const std::string& name) {
+  rt::SharedObject again(name, dir / rt::storeFileName(name));
+  again.open();
+  return again.data;
+}
+
+// --- a flush that has returned --------------------------------------------------
+
+TEST(StoreKill, AFlushThatHasReturnedSurvivesASigkill) {
+  const fs::path dir = demo::freshDir();
+  constexpr int kRounds = 100;
+  for (int round = 0; round < kRounds; ++round) {
+    // Killed after the child says its flush of `target` returned, or, as
+    // the kill lands, after any later one.
+    const long target = 1 + round % 5;
+    Child child = Child::start({dir.string(), "zozarede", "1", "1000000"});
+    long said = 0;
+    while (auto n = child.next()) {
+      said = *n;
+      if (said >= target) break;
+    }
+    ::kill(child.pid, SIGKILL);
+    while (auto n = child.next()) said = *n;
+    ASSERT_EQ(child.wait(), 128 + SIGKILL) << round;
+    ASSERT_GE(said, target) << round;
+    const rt::StoreData disk = reopen(dir, "zozarede");
+    // Every flush it said had returned is there (and one more may be).
+    ASSERT_GE(disk.get("n").toInt(), said) << round;
+    ASSERT_LE(disk.get("n").toInt(), said + 1) << round;
+    // Nothing it left half done stays behind.
+    ASSERT_EQ(namesWith(dir, ".tmp-"), std::vector<std::string>{}) << round;
+  }
+  fs::remove_all(dir);
+}
+
+TEST(StoreKill, TwoProcessesFlushingOneStoreFailNoFlushAndNeverTearIt) {
+  const fs::path dir = demo::freshDir();
+  const fs::path file = dir / rt::storeFileName("zelkomir");
+  constexpr int kFlushes = 100;
+  Child a = Child::start({dir.string(), "zelkomir", "1", std::to_string(kFlushes), "100000"});
+  Child b = Child::start({dir.string(), "zelkomir", "1001", std::to_string(1000 + kFlushes), "100000"});
+  // While they write, every look at the file finds one whole flush.
+  std::atomic<bool> done{false};
+  std::atomic<int> torn{0}, looks{0};
+  std::thread reader([&] {
+    while (!done) {
+      const rt::FileBytes f = rt::readRegularFile(file, rt::SharedObject::kMaxFileBytes);
+      if (f.fault != rt::FileBytes::Fault::None) continue;
+      ++looks;
+      const auto j = nlohmann::json::parse(f.bytes.begin(), f.bytes.end(), nullptr, false);
+      if (j.is_discarded() || !j.contains("n") || !j.contains("pad") || j["pad"].get<std::string>().size() != 100000)
+        ++torn;
+    }
+  });
+  while (a.next()) {
+  }
+  while (b.next()) {
+  }
+  const int exitA = a.wait(), exitB = b.wait();
+  done = true;
+  reader.join();
+  EXPECT_EQ(exitA, 0);
+  EXPECT_EQ(exitB, 0);
+  EXPECT_EQ(torn, 0) << "of " << looks;
+  // The later of the two last flushes won.
+  const int n = reopen(dir, "zelkomir").get("n").toInt();
+  EXPECT_TRUE(n == kFlushes || n == 1000 + kFlushes) << n;
+  EXPECT_EQ(namesWith(dir, ".tmp-"), std::vector<std::string>{});
+  fs::remove_all(dir);
+}
+
+// --- what a dead process left ----------------------------------------------------
+
+/// A process id that no process has now: a child that has ended.
+pid_t deadPid() {
+  pid_t pid = 0;
+  const char* argv[] = {"true", nullptr};
+  EXPECT_EQ(posix_spawnp(&pid, "true", nullptr, nullptr, const_cast<char* const*>(argv), environ), 0);
+  int status;
+  ::waitpid(pid, &status, 0);
+  return pid;
+}
+
+/// CRC-32 (the zlib one), bit by bit.
+uint32_t crcOf(const std::string& s) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char c : s) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+/// A file as a flush of process `pid` leaves it beside `entry`: named for
+/// `bytes`, holding `held` (cut short or torn when they differ).
+fs::path leftBehind(const fs::path& entry, const std::string& bytes, const std::string& held, long count,
+                    pid_t pid) {
+  char crc[9];
+  std::snprintf(crc, sizeof crc, "%08x", crcOf(bytes));
+  const fs::path p = entry.parent_path() / ("." + entry.filename().string() + ".tmp-" + std::to_string(pid) + "-" +
+                                            std::to_string(count) + "-0badf00d-" + std::to_string(bytes.size()) +
+                                            "-" + crc);
+  std::ofstream(p, std::ios::binary) << held;
+  return p;
+}
+
+void age(const fs::path& p, int seconds) {
+  fs::last_write_time(p, fs::last_write_time(p) - std::chrono::seconds(seconds));
+}
+
+struct LeftCase {
+  const char* name;
+  /// Leaves files beside the store's; returns the "n" the store must hold
+  /// after the next start (0: none).
+  std::function<int(const fs::path& store, pid_t dead)> make;
+};
+
+TEST(LeftBehind, AtStartAWholeNewerFlushIsPutInPlaceAndEverythingElseRemoved) {
+  const std::string v1 = "{\n \"n\": 1\n}", v2 = "{\n \"n\": 2\n}", v3 = "{\n \"n\": 3\n}";
+  const LeftCase cases[] = {
+      {"a whole flush and no store", [&](const fs::path& s, pid_t d) { leftBehind(s, v2, v2, 1, d); return 2; }},
+      {"a whole flush newer than the store",
+       [&](const fs::path& s, pid_t d) {
+         std::ofstream(s) << v1;
+         age(s, 10);
+         leftBehind(s, v2, v2, 1, d);
+         return 2;
+       }},
+      {"a whole flush older than the store",
+       [&](const fs::path& s, pid_t d) {
+         age(leftBehind(s, v2, v2, 1, d), 10);
+         std::ofstream(s) << v1;
+         return 1;
+       }},
+      {"a flush cut short",
+       [&](const fs::path& s, pid_t d) {
+         std::ofstream(s) << v1;
+         age(s, 10);
+         leftBehind(s, v2, v2.substr(0, 5), 1, d);
+         return 1;
+       }},
+      {"a flush torn (its bytes not those it was named for)",
+       [&](const fs::path& s, pid_t d) {
+         std::ofstream(s) << v1;
+         age(s, 10);
+         leftBehind(s, v2, std::string("{\n \"n\": 7\n}"), 1, d);
+         return 1;
+       }},
+      {"two flushes: the later one wins",
+       [&](const fs::path& s, pid_t d) {
+         std::ofstream(s) << v1;
+         age(s, 10);
+         leftBehind(s, v3, v3, 2, d);
+         leftBehind(s, v2, v2, 1, d);
+         return 3;
+       }},
+      {"the later of two torn: the earlier whole one",
+       [&](const fs::path& s, pid_t d) {
+         std::ofstream(s) << v1;
+         age(s, 10);
+         leftBehind(s, v3, v3.substr(0, 3), 2, d);
+         leftBehind(s, v2, v2, 1, d);
+         return 2;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = demo::freshDir();
+    const fs::path store = dir / rt::storeFileName("zozarede");
+    const int expected = c.make(store, deadPid());
+    {
+      rt::RuntimeConfig config;
+      config.movie = demo::demoMovie();
+      config.dataDir = dir;
+      rt::Runtime again(config);
+      EXPECT_EQ(again.store("zozarede")->data.get("n").toInt(), expected);
+      EXPECT_TRUE(again.takeTrace().empty());
+    }
+    EXPECT_EQ(namesWith(dir, ".tmp"), std::vector<std::string>{});
+    fs::remove_all(dir);
+  }
+}
+
+TEST(LeftBehind, AtStartOnlyOurOwnNamesOfProcessesGoneAreRemoved) {
+  const fs::path dir = demo::freshDir();
+  const fs::path pictures = dir / "app-storage";
+  fs::create_directories(pictures);
+  const pid_t dead = deadPid();
+  const fs::path store = dir / rt::storeFileName("zozarede");
+  std::ofstream(store) << "{\"n\": 1}";
+  // Left by processes gone, and by older writers: removed.
+  leftBehind(pictures / "com.big.g1.png", "png", "png", 1, dead);
+  std::ofstream(pictures / ".com.big.g2.png.tmp-0123456789abcdef") << "png";
+  std::ofstream(dir / (rt::storeFileName("zelkomir") + ".tmp")) << "{}";
+  leftBehind(dir / "other.bin", "x", "x", 1, dead);
+  // Still being written by a live process (this one), and what only looks
+  // alike: kept.
+  const fs::path live = leftBehind(store, "{\"n\": 2}", "{\"n\": 2}", 1, ::getpid());
+  const std::vector<std::string> kept = {"com.big.g3.png", ".com.big.g4.png.tmp-01234", ".x.tmp-1-1-0badf00d-1",
+                                         ".com.big.g5.png.tmp-0123456789abcdeg"};
+  for (const auto& k : kept) std::ofstream(pictures / k) << "x";
+  fs::create_directory(pictures / ".com.big.g6.png.tmp-0123456789abcdef");
+  fs::create_symlink(store, pictures / ".com.big.g7.png.tmp-0123456789abcdef");
+  {
+    rt::RuntimeConfig config;
+    config.movie = demo::demoMovie();
+    config.dataDir = dir;
+    rt::Runtime r(config);
+    EXPECT_EQ(r.store("zozarede")->data.get("n").toInt(), 1);
+  }
+  std::vector<std::string> expected = kept;
+  expected.push_back(".com.big.g6.png.tmp-0123456789abcdef");
+  expected.push_back(".com.big.g7.png.tmp-0123456789abcdef");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(namesWith(pictures, ""), expected);
+  EXPECT_EQ(namesWith(dir, ".tmp"), std::vector<std::string>{live.filename().string()});
+  fs::remove_all(dir);
+}
+
+// --- faults of the disk ----------------------------------------------------------
+
+/// The file seam for the test's length: records each step and fails those
+/// the test asks to.
+class StepHook {
+ public:
+  StepHook() {
+    rt::setFileStepHookForTest([this](rt::FileStep step, const fs::path& p) {
+      std::lock_guard<std::mutex> lock(m_);
+      steps_.emplace_back(step, p);
+      auto it = fail_.find(step);
+      return it == fail_.end() ? 0 : it->second;
+    });
+  }
+  ~StepHook() { rt::setFileStepHookForTest(nullptr); }
+  void fail(rt::FileStep step, int error) {
+    std::lock_guard<std::mutex> lock(m_);
+    fail_[step] = error;
+  }
+  void clear() {
+    std::lock_guard<std::mutex> lock(m_);
+    fail_.clear();
+    steps_.clear();
+  }
+  std::vector<std::pair<rt::FileStep, fs::path>> steps() {
+    std::lock_guard<std::mutex> lock(m_);
+    return steps_;
+  }
+
+ private:
+  std::mutex m_;
+  std::map<rt::FileStep, int> fail_;
+  std::vector<std::pair<rt::FileStep, fs::path>> steps_;
+};
+
+class StoreFaults : public demo::Fixture {
+ protected:
+  fs::path fileOf(const std::string& name) { return dir_ / rt::storeFileName(name); }
+  /// Lets the writer finish and one frame pass: what it found is told.
+  void settle() {
+    rt().storeWriter().waitIdle();
+    rt().tick();
+  }
+};
+
+TEST_F(StoreFaults, TheWriterSyncsTheNewFileBeforeItsRenameAndTheFolderAfter) {
+  // For a store's flush and for a picture, the one way.
+  for (const bool picture : {false, true}) {
+    SCOPED_TRACE(picture ? "a picture" : "a store");
+    StepHook hook;
+    const fs::path target = picture ? dir_ / "app-storage" / "icon.png" : fileOf("zozarede");
+    if (picture) {
+      const std::string png = "png";
+      ASSERT_TRUE(rt::replaceFile(target, std::span(reinterpret_cast<const uint8_t*>(png.data()), png.size())));
+    } else {
+      auto so = rt().store("zozarede");
+      so->data.set("levelsUnlocked", 4);
+      ASSERT_TRUE(so->flush());
+      rt().storeWriter().waitIdle();
+    }
+    std::vector<std::pair<rt::FileStep, fs::path>> writes;
+    for (const auto& s : hook.steps())
+      if (s.first != rt::FileStep::Open) writes.push_back(s);
+    ASSERT_EQ(writes.size(), 5u);
+    const fs::path temporary = writes[0].second;
+    EXPECT_EQ(temporary.parent_path(), target.parent_path());
+    const std::vector<std::pair<rt::FileStep, fs::path>> expected = {
+        {rt::FileStep::Create, temporary},
+        {rt::FileStep::Write, temporary},
+        {rt::FileStep::Sync, temporary},
+        {rt::FileStep::Rename, temporary},
+        {rt::FileStep::SyncFolder, target.parent_path()}};
+    EXPECT_EQ(writes, expected);
+    EXPECT_TRUE(fs::is_regular_file(target));
+    EXPECT_FALSE(fs::exists(temporary));
+  }
+}
+
+struct WriteFaultCase {
+  const char* name;
+  rt::FileStep step;
+  int error;
+  std::string told;
+};
+
+TEST_F(StoreFaults, AWriteThatFailsIsToldOnceAndTheNextFlushTriesAgain) {
+  const WriteFaultCase cases[] = {
+      {"a read-only folder", rt::FileStep::Create, EROFS, "progress could not be saved: the data folder is read-only"},
+      {"no right to write", rt::FileStep::Create, EACCES, "progress could not be saved: the data folder may not be written to (permission denied)"},
+      {"a full disk", rt::FileStep::Write, ENOSPC, "progress could not be saved: the disk is full"},
+      {"a quota used up at the sync", rt::FileStep::Sync, EDQUOT, "progress could not be saved: the disk quota is used up"},
+      {"the disk fails", rt::FileStep::Rename, EIO, "progress could not be saved: the disk reported an input/output error"},
+  };
+  int level = 2;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto so = rt().store("zozarede");
+    StepHook hook;
+    hook.fail(c.step, c.error);
+    // Twice: told once.
+    for (int i = 0; i < 2; ++i) {
+      so->data.set("levelsUnlocked", ++level);
+      so->flush();
+      settle();
+    }
+    EXPECT_EQ(rt().takeNotices(), std::vector<std::string>{c.told});
+    EXPECT_TRUE(contains(rt().takeTrace(), "\"zozarede\" could not be written"));
+    // The game goes on with the value in memory; no file is left behind.
+    EXPECT_EQ(so->data.get("levelsUnlocked").toInt(), level);
+    EXPECT_EQ(namesWith(dir_, ".tmp"), std::vector<std::string>{});
+    // Once the disk takes writes again, the next flush writes everything.
+    hook.clear();
+    EXPECT_TRUE(so->flush());
+    settle();
+    EXPECT_EQ(reopen(dir_, "zozarede").get("levelsUnlocked").toInt(), level);
+    EXPECT_TRUE(rt().takeNotices().empty());
+  }
+}
+
+TEST_F(StoreFaults, AFileSystemThatRefusesMoreBytesIsTold) {
+  // The file size limit refuses the write as a full file system would, with
+  // no privilege and no real disk filled.
+  auto so = rt().store("zozarede");
+  so->data.set("levelsUnlocked", 7);
+  so->data.set("pad", std::string(64 * 1024, 'x'));
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit low = old;
+  low.rlim_cur = 16 * 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
+  const bool written = so->flush();
+  settle();
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(rt().takeNotices(), std::vector<std::string>{"progress could not be saved: the file is larger than the system allows"});
+  EXPECT_FALSE(fs::exists(fileOf("zozarede")));
+  EXPECT_TRUE(so->flush());
+  settle();
+  EXPECT_EQ(reopen(dir_, "zozarede").get("levelsUnlocked").toInt(), 7);
+}
+
+TEST_F(StoreFaults, AWriteThatThrowsOnTheWriterIsTracedAndFails) {
+  auto so = rt().store("zozarede");
+  so->data.set("levelsUnlocked", 5);
+  rt::SharedObject::throwInNextWriteForTest();
+  EXPECT_TRUE(so->flush());
+  settle();
+  const auto lines = rt().takeTrace();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("\"zozarede\" could not be written (the write raised an error"), std::string::npos) << lines[0];
+  EXPECT_EQ(rt().takeNotices().size(), 1u);
+  EXPECT_FALSE(fs::exists(fileOf("zozarede")));
+  EXPECT_EQ(namesWith(dir_, ".tmp"), std::vector<std::string>{});
+  EXPECT_TRUE(so->flush());
+  settle();
+  EXPECT_EQ(reopen(dir_, "zozarede").get("levelsUnlocked").toInt(), 5);
+}
+
+// --- a file that cannot be read now -----------------------------------------------
+
+struct ReadFaultCase {
+  const char* name;
+  int error;  // injected at the open; 0: the open-file limit lowered for real
+};
+
+TEST_F(StoreFaults, AFileThatCannotBeOpenedNowIsHeldNeverReplaced) {
+  const ReadFaultCase cases[] = {{"too many open files", 0}, {"permission denied", EACCES}, {"an I/O error", EIO}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string saved = "{\"levelsUnlocked\": 9, \"kasAlgusJubaOlnud\": 0}";
+    const std::string name = std::string("held") + std::to_string(c.error);
+    std::ofstream(fileOf(name)) << saved;
+    std::shared_ptr<rt::SharedObject> so;
+    if (c.error) {
+      StepHook hook;
+      hook.fail(rt::FileStep::Open, c.error);
+      so = rt().store(name);
+    } else {
+      // The lowest free descriptor is the limit: the next open fails.
+      const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(probe, 0);
+      ::close(probe);
+      rlimit old{};
+      ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+      rlimit low = old;
+      low.rlim_cur = rlim_t(probe);
+      ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+      so = rt().store(name);
+      ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+    }
+    EXPECT_FALSE(so->held().empty());
+    EXPECT_TRUE(so->data.values().empty());
+    const auto notices = rt().takeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].rfind("progress could not be read (", 0), 0u) << notices[0];
+    EXPECT_NE(notices[0].find("): this run's progress will not be saved"), std::string::npos) << notices[0];
+    // The run plays on in memory; no flush replaces the file.
+    so->data.set("levelsUnlocked", 10);
+    EXPECT_FALSE(so->flush());
+    settle();
+    EXPECT_EQ(readFile(fileOf(name)), saved);
+    EXPECT_EQ(namesWith(dir_, name + ".json."), std::vector<std::string>{});
+    // The next run reads it whole.
+    EXPECT_EQ(reopen(dir_, name).get("levelsUnlocked").toInt(), 9);
+  }
+}
+
+struct LinkCase {
+  const char* name;
+  std::function<fs::path(const fs::path& outside)> target;
+};
+
+TEST_F(StoreFaults, AStoreThatIsALinkIsHeldAndTheScreenSaysSo) {
+  const LinkCase cases[] = {
+      {"a link to a save", [](const fs::path& o) { return o / "save.json"; }},
+      {"a dangling link", [](const fs::path& o) { return o / "nothing.json"; }},
+      {"a link to a device", [](const fs::path&) { return fs::path("/dev/zero"); }},
+      {"a link to a folder", [](const fs::path& o) { return o; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path outside = demo::freshDir();
+    const std::string theirs = "{\"levelsUnlocked\": 7}";
+    std::ofstream(outside / "save.json") << theirs;
+    const std::string name = "linked" + std::to_string(&c - cases);
+    fs::create_symlink(c.target(outside), fileOf(name));
+    auto so = rt().store(name);
+    EXPECT_TRUE(so->data.values().empty());
+    EXPECT_FALSE(so->held().empty());
+    const auto notices = rt().takeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("is a link, which is not used): this run's progress will not be saved"),
+              std::string::npos)
+        << notices[0];
+    // Never set aside, never replaced, never followed.
+    so->data.set("levelsUnlocked", 3);
+    EXPECT_FALSE(so->flush());
+    settle();
+    EXPECT_EQ(fs::symlink_status(fileOf(name)).type(), fs::file_type::symlink);
+    EXPECT_EQ(fs::read_symlink(fileOf(name)), c.target(outside));
+    EXPECT_EQ(readFile(outside / "save.json"), theirs);
+    EXPECT_EQ(namesWith(dir_, name + ".json."), std::vector<std::string>{});
+    fs::remove_all(outside);
+  }
+}
+
+// --- what is read can be written again ------------------------------------------------
+
+TEST_F(StoreFaults, AWholeNumberBeyondTheIntegerTypeStaysANumber) {
+  std::ofstream(fileOf("zozarede")) << R"({"a": 9223372036854775808, "b": 18446744073709551615, "c": -9223372036854775809, "d": 2147483648, "e": 7})";
+  auto so = rt().store("zozarede");
+  EXPECT_TRUE(so->data.get("a").strictEquals(rt::Value(9223372036854775808.0)));
+  EXPECT_TRUE(so->data.get("b").strictEquals(rt::Value(18446744073709551615.0)));
+  EXPECT_TRUE(so->data.get("c").strictEquals(rt::Value(-9223372036854775809.0)));
+  EXPECT_TRUE(so->data.get("d").strictEquals(rt::Value(2147483648.0)));
+  EXPECT_TRUE(so->data.get("e").strictEquals(rt::Value(7)));
+  EXPECT_TRUE(rt().takeTrace().empty());
+}
+
+TEST_F(StoreFaults, ACompactStoreTooLargeToBeWrittenIndentedIsWrittenCompact) {
+  // 60,000 small keys: read within the limit, larger than it indented.
+  std::string text = "{";
+  for (int i = 0; i < 60000; ++i) text += (i ? "," : "") + ("\"k" + std::to_string(i) + "\":" + std::to_string(i));
+  text += "}";
+  ASSERT_LT(text.size(), rt::SharedObject::kMaxFileBytes);
+  std::ofstream(fileOf("zelkomir")) << text;
+  auto so = rt().store("zelkomir");
+  ASSERT_EQ(so->data.values().size(), 60000u);
+  so->data.set("tipscount", 3);
+  EXPECT_TRUE(so->flush());
+  settle();
+  EXPECT_TRUE(rt().takeNotices().empty());
+  EXPECT_LE(fs::file_size(fileOf("zelkomir")), rt::SharedObject::kMaxFileBytes);
+  const rt::StoreData disk = reopen(dir_, "zelkomir");
+  EXPECT_EQ(disk.values().size(), 60001u);
+  EXPECT_EQ(disk.get("k59999").toInt(), 59999);
+  EXPECT_EQ(disk.get("tipscount").toInt(), 3);
+}
+
+TEST_F(StoreFaults, AFileItsWriterCouldNotWriteBackIsSetAside) {
+  // Short forms of numbers that grow when written: read, the store could
+  // never be written again, so it is no store.
+  std::string text = "{";
+  for (int i = 0; i < 70000; ++i) text += (i ? "," : "") + ("\"" + std::to_string(i) + "\":1E9");
+  text += "}";
+  ASSERT_LT(text.size(), rt::SharedObject::kMaxFileBytes);
+  std::ofstream(fileOf("zelkomir")) << text;
+  auto so = rt().store("zelkomir");
+  EXPECT_TRUE(so->data.values().empty());
+  EXPECT_TRUE(contains(rt().takeTrace(), "could not be read (its text would be"));
+  EXPECT_EQ(namesWith(dir_, "zelkomir.json.unreadable-").size(), 1u);
+}
+
+}  // namespace
