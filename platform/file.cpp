@@ -128,6 +128,12 @@ int hookSays(FileStep step, const fs::path& path) {
   return hook ? hook(step, path) : 0;
 }
 
+/// Syncs an open file's bytes to the disk; 0, or the errno.
+int syncFile(int fd, const fs::path& path) {
+  if (const int e = hookSays(FileStep::Sync, path)) return e;
+  return ::fsync(fd) == 0 ? 0 : errno;
+}
+
 const char* kindOf(mode_t mode) {
   if (S_ISDIR(mode)) return "a folder";
   if (S_ISFIFO(mode)) return "a FIFO";
@@ -376,8 +382,7 @@ bool NewFile::commit(WriteFailure* why) {
     return false;
   };
   if (path_.empty() || fd_ < 0) return fail(EBADF, "nothing to put in place of " + entry_.string());
-  int e = hookSays(FileStep::Sync, path_);
-  if (e == 0 && ::fsync(fd_) != 0) e = errno;
+  int e = syncFile(fd_, path_);
   if (e) return fail(e, "cannot sync " + path_.string() + ": " + errnoText(e));
   if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) {
     e = errno;
@@ -395,8 +400,8 @@ bool NewFile::commit(WriteFailure* why) {
 }
 
 bool syncFolder(const fs::path& folder) {
-  if (hookSays(FileStep::SyncFolder, folder)) return false;
   Descriptor dfd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (const int e = hookSays(FileStep::SyncFolder, folder)) return e == 0;
   return dfd.get() >= 0 && ::fsync(dfd.get()) == 0;
 }
 
@@ -454,7 +459,7 @@ void finishInterruptedWrites(const fs::path& folder, const std::function<bool(co
             crcOf(file.bytes) == c.name.crc) {
           // Whole: the flush it holds is put in place as its writer would have.
           Descriptor fd(::open(c.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-          if (fd.get() >= 0 && ::fsync(fd.get()) == 0 && ::rename(c.path.c_str(), entry.c_str()) == 0) {
+          if (fd.get() >= 0 && syncFile(fd.get(), c.path) == 0 && ::rename(c.path.c_str(), entry.c_str()) == 0) {
             syncFolder(folder);
             done = true;
             continue;

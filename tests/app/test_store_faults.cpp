@@ -1,0 +1,213 @@
+// What the player tells of its data folder, and how a signal ends it: a
+// store that cannot be read or written is said on the screen (once per
+// cause) while the game goes on; an unusable data folder names where it came
+// from; SIGINT, SIGTERM and SIGHUP end a run as quit does.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "app/run.hpp"
+#include "app/screen.hpp"
+#include "fixture.hpp"
+#include "platform/file.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+size_t count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+class StoreFaultRun : public ::testing::Test {
+ protected:
+  ~StoreFaultRun() override {
+    std::error_code ec;
+    fs::remove_all(base_, ec);
+  }
+  struct Result {
+    int code;
+    std::string out, err;
+  };
+  Result run(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    int code = app::run(args, out, err);
+    return {code, out.str(), err.str()};
+  }
+  fs::path script(const std::string& text) {
+    auto p = base_ / "s.play";
+    std::ofstream(p, std::ios::binary) << text;
+    return p;
+  }
+  fs::path base_ = app_test::freshDir();
+};
+
+// Entering level 2 on a save that has level 2 open records level 3.
+const char* kUnlocks =
+    "touch levButton\n"
+    "touch levels.lv2\n"
+    "expect label lefkalv2\n"
+    "expect store zozarede levelsUnlocked 3\n";
+
+TEST_F(StoreFaultRun, AFolderThatTakesNoWritesIsToldOnceAndTheGameGoesOn) {
+  const fs::path data = base_ / "data";
+  fs::create_directories(data);
+  std::ofstream(data / "zozarede.json") << R"({"levelsUnlocked": 3})";
+  rt::setFileStepHookForTest([](rt::FileStep step, const fs::path&) { return step == rt::FileStep::Create ? EROFS : 0; });
+  auto r = run({"--script", script(kUnlocks).string(), "--data-dir", data.string()});
+  rt::setFileStepHookForTest(nullptr);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(count(r.out, "! progress could not be saved: the data folder is read-only\n"), 1u) << r.out;
+  EXPECT_EQ(std::ifstream(data / "zozarede.json").peek(), '{');
+  std::stringstream kept;
+  kept << std::ifstream(data / "zozarede.json").rdbuf();
+  EXPECT_EQ(kept.str(), R"({"levelsUnlocked": 3})");
+}
+
+TEST_F(StoreFaultRun, AStoreThatIsALinkIsSaidAndLeftAsItIs) {
+  const fs::path data = base_ / "data";
+  fs::create_directories(data);
+  std::ofstream(base_ / "mine.json") << R"({"levelsUnlocked": 5})";
+  fs::create_symlink(base_ / "mine.json", data / "zozarede.json");
+  auto r = run({"--script", script("expect store zozarede levelsUnlocked 2\ntouch playBut\n").string(), "--data-dir",
+                data.string()});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(count(r.out, "is a link, which is not used): this run's progress will not be saved\n"), 1u) << r.out;
+  EXPECT_TRUE(fs::is_symlink(data / "zozarede.json"));
+  std::stringstream kept;
+  kept << std::ifstream(base_ / "mine.json").rdbuf();
+  EXPECT_EQ(kept.str(), R"({"levelsUnlocked": 5})");
+}
+
+TEST_F(StoreFaultRun, TheScreenShowsWhatTheRuntimeTells) {
+  app::Since since;
+  since.warnings.push_back("progress could not be saved: the disk is full");
+  const std::string shown = app::render(app::Screen{}, since, app::RenderOptions{}).plain();
+  EXPECT_NE(shown.find("! progress could not be saved: the disk is full\n"), std::string::npos) << shown;
+}
+
+TEST_F(StoreFaultRun, AnUnusableDataFolderNamesWhereItCameFrom) {
+  std::ofstream(base_ / "file") << "x";
+  const char* home = std::getenv("HOME");
+  const std::optional<std::string> oldHome = home ? std::optional<std::string>(home) : std::nullopt;
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const std::optional<std::string> oldXdg = xdg ? std::optional<std::string>(xdg) : std::nullopt;
+  ::setenv("HOME", (base_ / "file").c_str(), 1);
+  ::unsetenv("XDG_DATA_HOME");
+  auto byDefault = run({"--script", script("look\n").string(), "--data-dir", (base_ / "file" / "d").string()});
+  EXPECT_EQ(byDefault.code, 2);
+  EXPECT_NE(byDefault.err.find("--data-dir: cannot use"), std::string::npos) << byDefault.err;
+  // Play in the terminal on the default folder.
+  auto r = run({});
+  if (oldHome) ::setenv("HOME", oldHome->c_str(), 1);
+  if (oldXdg) ::setenv("XDG_DATA_HOME", oldXdg->c_str(), 1);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("cannot use the default data folder " + (base_ / "file").string()), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("--data-dir:"), std::string::npos) << r.err;
+}
+
+// --- signals ----------------------------------------------------------------------
+
+/// The player as a child process, with its standard input on a pipe that
+/// stays open and its output thrown away.
+struct Player {
+  pid_t pid = -1;
+  int in = -1;
+
+  static Player start(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    int fds[2];
+    EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> all = {ESCAPE_BINARY_DIR "/app/escape"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv, envp;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envs = env;
+    for (char** e = environ; *e; ++e) envs.push_back(*e);
+    for (auto& e : envs) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    Player p;
+    EXPECT_EQ(posix_spawn(&p.pid, all[0].c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[0]);
+    p.in = fds[1];
+    return p;
+  }
+  int wait() {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    ::close(in);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+};
+
+/// Waits (at most a few minutes, so nothing hangs) until `ready` holds.
+bool waitFor(const std::function<bool()>& ready) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+std::vector<std::string> entries(const fs::path& dir) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    out.push_back(it->path().filename().string());
+  return out;
+}
+
+TEST_F(StoreFaultRun, ASignalEndsARunAsQuitDoes) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    // Play in the terminal: the store written at start is whole, nothing
+    // half done is left.
+    const fs::path data = base_ / ("data" + std::to_string(signal));
+    Player play = Player::start({"--data-dir", data.string()}, {});
+    ASSERT_TRUE(waitFor([&] { return fs::exists(data / "zozarede.json"); }));
+    ::kill(play.pid, signal);
+    EXPECT_EQ(play.wait(), 128 + signal);
+    EXPECT_EQ(entries(data).size(), 1u + fs::exists(data / "zelkomir.json") + fs::exists(data / "app-storage"));
+    for (const auto& e : entries(data)) EXPECT_EQ(e.find(".tmp"), std::string::npos) << e;
+
+    // A script on a temporary data folder: the folder goes with the run.
+    const fs::path tmp = base_ / ("tmp" + std::to_string(signal));
+    fs::create_directories(tmp);
+    std::string waits;
+    for (int i = 0; i < 100; ++i) waits += "wait 1000000\n";
+    Player scripted = Player::start({"--script", script(waits).string()}, {"TMPDIR=" + tmp.string()});
+    ASSERT_TRUE(waitFor([&] {
+      for (const auto& e : entries(tmp))
+        if (fs::exists(tmp / e / "zozarede.json")) return true;
+      return false;
+    }));
+    ::kill(scripted.pid, signal);
+    EXPECT_EQ(scripted.wait(), 128 + signal);
+    EXPECT_EQ(entries(tmp), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
