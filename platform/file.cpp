@@ -51,18 +51,21 @@ std::string File::url() const {
 void FileStream::open(const File& file, std::string_view fileMode) {
   close();
   if (fileMode == FileMode::READ) {
-    std::error_code ec;
-    if (!fs::is_regular_file(file.path(), ec)) throw IOError(3003, "File or directory does not exist.");
-    stream_.open(file.path(), std::ios::in | std::ios::binary);
-    if (!stream_) throw IOError(2038, "File I/O Error.");
-    size_ = static_cast<size_t>(fs::file_size(file.path(), ec));
+    // The data folder's one reader: a regular file, never through a link,
+    // bounded.
+    FileBytes read = readRegularFile(file.path(), kMaxReadBytes);
+    if (read.fault == FileBytes::Fault::Missing || (read.fault == FileBytes::Fault::NotRegular && !read.link))
+      throw IOError(3003, "File or directory does not exist.");
+    if (read.fault != FileBytes::Fault::None) throw IOError(2038, "File I/O Error.");
+    bytes_ = std::move(read.bytes);
     position_ = 0;
+    path_ = file.path();
     mode_ = Mode::Read;
   } else if (fileMode == FileMode::WRITE) {
-    std::error_code ec;
-    if (file.path().has_parent_path()) fs::create_directories(file.path().parent_path(), ec);
-    stream_.open(file.path(), std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!stream_) throw IOError(2038, "File I/O Error.");
+    // The bytes go to the file the data folder's one way when it closes.
+    bytes_.clear();
+    position_ = 0;
+    path_ = file.path();
     mode_ = Mode::Write;
   } else {
     throw ArgumentError(2008, "Parameter fileMode must be one of the accepted values.");
@@ -74,8 +77,8 @@ void FileStream::writeBytes(const ByteArray& bytes, size_t offset, size_t length
   if (mode_ != Mode::Write) throw IOError(2037, "Functions called in incorrect sequence, or earlier call was unsuccessful.");
   if (offset > bytes.size()) return;
   if (length == 0 || length > bytes.size() - offset) length = bytes.size() - offset;
-  stream_.write(reinterpret_cast<const char*>(bytes.data() + offset), static_cast<std::streamsize>(length));
-  if (!stream_) throw IOError(2038, "File I/O Error.");
+  if (bytes_.size() + length > kMaxReadBytes) throw IOError(2038, "File I/O Error.");
+  bytes_.insert(bytes_.end(), bytes.begin() + std::ptrdiff_t(offset), bytes.begin() + std::ptrdiff_t(offset + length));
 }
 
 void FileStream::readBytes(ByteArray& bytes, size_t offset, size_t length) {
@@ -84,18 +87,28 @@ void FileStream::readBytes(ByteArray& bytes, size_t offset, size_t length) {
   if (length == 0) length = bytesAvailable();
   if (length > bytesAvailable()) throw IOError(2030, "End of file was encountered.");
   if (bytes.size() < offset + length) bytes.resize(offset + length);
-  stream_.read(reinterpret_cast<char*>(bytes.data() + offset), static_cast<std::streamsize>(length));
-  if (static_cast<size_t>(stream_.gcount()) != length) throw IOError(2038, "File I/O Error.");
+  std::copy_n(bytes_.begin() + std::ptrdiff_t(position_), length, bytes.begin() + std::ptrdiff_t(offset));
   position_ += length;
 }
 
-size_t FileStream::bytesAvailable() const { return mode_ == Mode::Read ? size_ - position_ : 0; }
+size_t FileStream::bytesAvailable() const { return mode_ == Mode::Read ? bytes_.size() - position_ : 0; }
 
 void FileStream::close() {
   if (mode_ == Mode::Closed) return;
-  stream_.close();
+  const bool write = mode_ == Mode::Write;
   mode_ = Mode::Closed;
-  size_ = position_ = 0;
+  ByteArray bytes = std::move(bytes_);
+  bytes_.clear();
+  position_ = 0;
+  if (write && !replaceFile(path_, bytes)) throw IOError(2038, "File I/O Error.");
+}
+
+FileStream::~FileStream() {
+  try {
+    close();
+  } catch (const Error&) {
+    // Nobody is left to tell; the entry keeps what it held.
+  }
 }
 
 namespace {

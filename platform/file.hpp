@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <span>
@@ -45,12 +44,17 @@ inline constexpr const char* WRITE = "write";
 }  // namespace FileMode
 
 /// Failures raise the runtime's I/O error: a missing file to read (#3003),
-/// a file that cannot be opened or written (#2038), a stream not open
-/// (#2029), an operation against the open mode (#2037), reading past the end (#2030).
+/// a file that cannot be read or written (#2038), a stream not open
+/// (#2029), an operation against the open mode (#2037), reading past the end
+/// (#2030). Reading is the data folder's one reader (a regular file, never
+/// through a link, at most kMaxReadBytes); what is written reaches the file
+/// the data folder's one way when the stream closes (close() raises #2038
+/// when it cannot; the entry then keeps what it held).
 class FileStream {
  public:
+  static constexpr size_t kMaxReadBytes = 64u << 20;
   FileStream() = default;
-  ~FileStream() { close(); }
+  ~FileStream();
   FileStream(const FileStream&) = delete;
   FileStream& operator=(const FileStream&) = delete;
 
@@ -65,8 +69,8 @@ class FileStream {
 
  private:
   enum class Mode { Closed, Read, Write } mode_ = Mode::Closed;
-  std::fstream stream_;
-  size_t size_ = 0;      // read mode: the file's size
+  std::filesystem::path path_;
+  ByteArray bytes_;      // read: the file's bytes; write: those to write
   size_t position_ = 0;  // read mode: bytes read so far
 };
 

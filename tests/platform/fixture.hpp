@@ -8,10 +8,27 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/runtime.hpp"
 
 namespace demo {
+
+/// A file's bytes; empty when it cannot be read.
+inline std::string readFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+/// Whether one of the lines holds `part`.
+inline bool contains(const std::vector<std::string>& lines, const std::string& part) {
+  for (const auto& l : lines)
+    if (l.find(part) != std::string::npos) return true;
+  return false;
+}
 
 inline std::filesystem::path freshDir() {
   static std::mt19937_64 rng(std::random_device{}());

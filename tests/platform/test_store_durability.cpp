@@ -30,18 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using demo::readFile;
 
-bool contains(const std::vector<std::string>& lines, const std::string& part) {
-  for (const auto& l : lines)
-    if (l.find(part) != std::string::npos) return true;
-  return false;
-}
+using demo::contains;
 
 /// Entries of a folder whose names hold `part`.
 std::vector<std::string> namesWith(const fs::path& dir, const std::string& part) {

@@ -28,18 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using demo::readFile;
 
-[[maybe_unused]] bool contains(const std::vector<std::string>& lines, const std::string& part) {
-  for (const auto& l : lines)
-    if (l.find(part) != std::string::npos) return true;
-  return false;
-}
+using demo::contains;
 
 /// The key "n" of a store file as text, "-" when there is no file or no key.
 /// Reads the JSON itself: it runs on the writer's thread, where no store may
