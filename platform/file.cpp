@@ -10,7 +10,11 @@
 #include <cstdint>
 #include <chrono>
 #include <limits>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
+#include <sstream>
 #include <mutex>
 #include <random>
 #include <signal.h>
@@ -241,11 +245,54 @@ bool olderTemporaryName(std::string_view name) {
          isHex(name.substr(at + kTmp.size()), 16);
 }
 
-/// Whether the process may still be writing: it is this one, or it exists.
-bool processAlive(long pid) {
-  if (pid == long(::getpid())) return true;
+/// The NewFiles of this process not yet committed or discarded.
+std::mutex g_inFlightMutex;
+std::set<std::string>& inFlight() {
+  static auto* files = new std::set<std::string>;  // never destroyed: writers may end late
+  return *files;
+}
+void setInFlight(const fs::path& path, bool on) {
+  std::lock_guard<std::mutex> lock(g_inFlightMutex);
+  if (on) inFlight().insert(path.string());
+  else inFlight().erase(path.string());
+}
+
+/// When process `pid` started, in seconds since the epoch; nothing when
+/// that cannot be told.
+std::optional<int64_t> processStart(long pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  // Field 22 of the line, the 20th after the command's name: clock ticks
+  // from boot.
+  for (int i = 0; i < 20 && fields >> field; ++i) {
+  }
+  const auto ticks = decimal(field);
+  std::ifstream bootStat("/proc/stat");
+  std::string line;
+  std::optional<uint64_t> boot;
+  while (!boot && std::getline(bootStat, line))
+    if (line.rfind("btime ", 0) == 0) boot = decimal(line.substr(6));
+  const long hz = ::sysconf(_SC_CLK_TCK);
+  if (!ticks || !boot || hz <= 0) return std::nullopt;
+  return int64_t(*boot) + int64_t(*ticks / uint64_t(hz));
+}
+
+/// Whether the file's writer may still be at work: this process with the
+/// file not yet done, or a process of that id that started before the file
+/// was last written (an id taken again by a later process is not its writer).
+bool writerAlive(const fs::path& path, long pid, int64_t mtimeSeconds) {
+  if (pid == long(::getpid())) {
+    std::lock_guard<std::mutex> lock(g_inFlightMutex);
+    return inFlight().count(path.string()) != 0;
+  }
   if (pid <= 0 || pid > long(std::numeric_limits<pid_t>::max())) return false;
-  return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
+  if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH) return false;
+  const auto started = processStart(pid);
+  return !started || *started <= mtimeSeconds + 1;
 }
 
 uint32_t crcOf(std::span<const uint8_t> bytes) {
@@ -339,7 +386,10 @@ NewFile::~NewFile() { discard(); }
 
 void NewFile::discard() {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-  if (!path_.empty()) ::unlink(path_.c_str());
+  if (!path_.empty()) {
+    ::unlink(path_.c_str());
+    setInFlight(path_, false);
+  }
   path_.clear();
 }
 
@@ -363,10 +413,13 @@ std::optional<NewFile> NewFile::write(const fs::path& entry, std::span<const uin
     temporary = folder / ("." + name + std::string(kTmp) + std::to_string(::getpid()) + "-" +
                           std::to_string(++counter) + "-" + hex8(processRandom()) + tail);
     if (const int e = hookSays(FileStep::Create, temporary)) return fail(e, "cannot create " + temporary.string() + ": " + errnoText(e));
+    // Counted as this process's before it exists, so no sweep takes it.
+    setInFlight(temporary, true);
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != EEXIST) {
+    if (fd < 0) {
       const int e = errno;
-      return fail(e, "cannot create " + temporary.string() + ": " + errnoText(e));
+      setInFlight(temporary, false);
+      if (e != EEXIST) return fail(e, "cannot create " + temporary.string() + ": " + errnoText(e));
     }
   }
   if (fd < 0) return fail(EEXIST, "no new file could be made beside " + entry.string());
@@ -406,6 +459,7 @@ bool NewFile::commit(WriteFailure* why) {
   if (e)
     return fail(e, e == EISDIR ? "a folder is there" : "cannot rename " + path_.string() + " to " +
                                                             entry_.filename().string() + ": " + errnoText(e));
+  setInFlight(path_, false);
   path_.clear();
   // Make the rename itself last.
   syncFolder(entry_.has_parent_path() ? entry_.parent_path() : fs::path("."));
@@ -447,7 +501,7 @@ void finishInterruptedWrites(const fs::path& folder, const std::function<bool(co
       if (olderTemporaryName(name)) ::unlink(it->path().c_str());
       continue;
     }
-    if (processAlive(parsed->pid)) continue;
+    if (writerAlive(it->path(), parsed->pid, int64_t(st.st_mtim.tv_sec))) continue;
     if (parsed->entryWhole && recover && recover(parsed->entry))
       byEntry[parsed->entry].push_back(Candidate{it->path(), *parsed, mtimeOf(st)});
     else

@@ -243,16 +243,16 @@ TEST(LeftBehind, AtStartAWholeNewerFlushIsPutInPlaceAndEverythingElseRemoved) {
        [&](const fs::path& s, pid_t d) {
          std::ofstream(s) << v1;
          age(s, 10);
-         leftBehind(s, v3, v3, 2, d);
          leftBehind(s, v2, v2, 1, d);
+         leftBehind(s, v3, v3, 2, d);
          return 3;
        }},
       {"the later of two torn: the earlier whole one",
        [&](const fs::path& s, pid_t d) {
          std::ofstream(s) << v1;
          age(s, 10);
-         leftBehind(s, v3, v3.substr(0, 3), 2, d);
          leftBehind(s, v2, v2, 1, d);
+         leftBehind(s, v3, v3.substr(0, 3), 2, d);
          return 2;
        }},
   };
@@ -286,9 +286,15 @@ TEST(LeftBehind, AtStartOnlyOurOwnNamesOfProcessesGoneAreRemoved) {
   std::ofstream(pictures / ".com.big.g2.png.tmp-0123456789abcdef") << "png";
   std::ofstream(dir / (rt::storeFileName("zelkomir") + ".tmp")) << "{}";
   leftBehind(dir / "other.bin", "x", "x", 1, dead);
-  // Still being written by a live process (this one), and what only looks
-  // alike: kept.
-  const fs::path live = leftBehind(store, "{\"n\": 2}", "{\"n\": 2}", 1, ::getpid());
+  // Still being written by a live process (the one that started this one),
+  // and what only looks alike: kept.
+  const fs::path live = leftBehind(store, "{\"n\": 2}", "{\"n\": 2}", 1, ::getppid());
+  // This process's own id on a file it is not writing: left by an earlier
+  // process that had the same id, removed.
+  leftBehind(dir / "old.bin", "x", "x", 1, ::getpid());
+  // A live process's id on a file written before that process started: an
+  // earlier process's, removed.
+  age(leftBehind(dir / "older.bin", "x", "x", 1, ::getppid()), 30 * 24 * 3600);
   const std::vector<std::string> kept = {"com.big.g3.png", ".com.big.g4.png.tmp-01234", ".x.tmp-1-1-0badf00d-1",
                                          ".com.big.g5.png.tmp-0123456789abcdeg"};
   for (const auto& k : kept) std::ofstream(pictures / k) << "x";
