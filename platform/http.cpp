@@ -1,17 +1,27 @@
 #include "platform/http.hpp"
 
 #include <curl/curl.h>
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <linux/tcp.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
 #include "platform/errors.hpp"
+#include "platform/handoff.hpp"
 #include "platform/runtime.hpp"
 
 namespace rt {
@@ -77,11 +87,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+/// How a download ended.
 struct Outcome {
   bool ok = false;
-  std::string body;
+  ByteArray bytes;   // the body, for a BINARY loader
+  std::string text;  // the body, for a TEXT loader
   std::string reason;  // why it failed
 };
+
+Outcome failure(std::string reason) {
+  Outcome out;
+  out.reason = std::move(reason);
+  return out;
+}
 
 /// libcurl's process-wide set-up, once, before any thread uses it (a static
 /// local is initialised once, whichever thread comes first).
@@ -91,6 +109,22 @@ void initCurlOnce() {
 }
 
 std::string ms(std::chrono::milliseconds t) { return std::to_string(t.count()) + " ms"; }
+
+/// What was thrown, in a few words on one line.
+std::string whatWasThrown(std::exception_ptr thrown) {
+  std::string why = "an unknown failure";
+  try {
+    std::rethrow_exception(thrown);
+  } catch (const std::bad_alloc&) {
+    why = "out of memory";
+  } catch (const std::exception& e) {
+    why = e.what();
+  } catch (...) {
+  }
+  for (char& c : why)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  return why;
+}
 
 }  // namespace
 
@@ -105,27 +139,29 @@ struct URLLoader::Job {
   std::string address;  // as sent
   HttpLimits limits;
   size_t maxBody = 0;
+  bool binary = false;
   std::string group;  // empty: none
   int groupLimit = 0;
+  /// Made when the job goes to the download thread.
+  std::optional<detail::Handoff> handoff;
 
-  std::mutex m;            // guards the two below
-  bool abandoned = false;  // the loader gave the download up
-  bool handedOver = false; // the outcome is queued for the main thread
+  bool inGroup() const { return !group.empty() && groupLimit >= 1; }
 
-  bool isAbandoned() {
-    std::lock_guard<std::mutex> lock(m);
-    return abandoned;
-  }
-
-  /// On the main thread: fills in the loader and dispatches its event.
-  static void deliver(const std::shared_ptr<Job>& job, const Outcome& out) {
+  /// On the main thread: fills in the loader and dispatches its event. The
+  /// body is moved into the loader, never copied.
+  static void deliver(const std::shared_ptr<Job>& job, Outcome& out) {
     URLLoader* self = job->owner;
     if (!self) return;
     job->owner = nullptr;
     self->job_.reset();
     if (out.ok) {
-      if (self->dataFormat == URLLoaderDataFormat::BINARY) self->bytes.assign(out.body.begin(), out.body.end());
-      else self->data = out.body;
+      // (A loader whose format changed since the download began gets the
+      // body in its format now.)
+      const bool binary = self->dataFormat == URLLoaderDataFormat::BINARY;
+      if (binary && job->binary) self->bytes = std::move(out.bytes);
+      else if (binary) self->bytes.assign(out.text.begin(), out.text.end());
+      else if (!job->binary) self->data = std::move(out.text);
+      else self->data.assign(out.bytes.begin(), out.bytes.end());
       Event e(Event::COMPLETE);
       self->dispatchEvent(e);
     } else {
@@ -138,6 +174,10 @@ struct URLLoader::Job {
 
 namespace detail {
 
+/// The download thread. A download's life on it: `admit` (it starts, or
+/// waits its turn in its group), `open` (libcurl runs it), `report` (its
+/// outcome goes to the main thread) and `retire` (its connection is let go
+/// and its group's next waiting download may start).
 class Downloads {
  public:
   explicit Downloads(Runtime& runtime) : runtime_(runtime) {
@@ -165,7 +205,7 @@ class Downloads {
 
   Runtime& runtime() { return runtime_; }
 
-  /// Main thread: hands a job over; it starts at the thread's next turn.
+  /// Main thread: hands a job over; it is admitted at the thread's next turn.
   void start(std::shared_ptr<URLLoader::Job> job) {
     {
       std::lock_guard<std::mutex> lock(m_);
@@ -175,30 +215,38 @@ class Downloads {
   }
   /// Any thread: the thread looks at its downloads now (one was abandoned).
   void wake() { curl_multi_wakeup(multi_); }
+  /// Downloads waiting their group's turn (for tests).
+  size_t waiting() const { return waiting_; }
 
  private:
   using Job = URLLoader::Job;
 
-  /// A download in flight; the download thread's alone.
+  /// A download libcurl runs; the download thread's alone.
   struct Transfer {
     std::shared_ptr<Job> job;
     CURL* easy = nullptr;
-    std::string body;
-    size_t head = 0;              // bytes of the head so far
+    ByteArray bytes;              // the body so far (BINARY)
+    std::string text;             // the body so far (TEXT)
+    size_t head = 0;              // bytes of the head's complete lines so far
+    bool headDone = false;        // the final head has ended
     bool gotBody = false;
     bool connected = false;
+    /// The bytes libcurl had taken from the connection when it closed it.
+    std::optional<uint64_t> takenAtClose;
     Clock::time_point started;
     Clock::time_point progress;   // the last line of the head or bytes of the body
     std::string reason;           // why this side stopped it, if it did
+
+    size_t bodySize() const { return job->binary ? bytes.size() : text.size(); }
   };
 
-  static size_t onHeader(char* data, size_t size, size_t n, void* p) {
+  static size_t onHeader(char* data, size_t size, size_t n, void* p) noexcept {
     auto& t = *static_cast<Transfer*>(p);
     const size_t len = size * n;
     t.progress = Clock::now();
     const HttpLimits& l = t.job->limits;
     if (len > l.maxLine) {
-      t.reason = "response line longer than " + std::to_string(l.maxLine) + " bytes";
+      t.reason = lineTooLong(l);
       return 0;
     }
     t.head += len;
@@ -206,31 +254,54 @@ class Downloads {
       t.reason = "headers larger than " + std::to_string(l.maxHead) + " bytes";
       return 0;
     }
-    (void)data;
+    if (len <= 2 && (data[0] == '\r' || data[0] == '\n')) {
+      // The blank line: the head ends, the last one unless it was interim.
+      long status = 0;
+      curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+      t.headDone = status >= 200;
+    }
     return len;
   }
 
-  static size_t onBody(char* data, size_t size, size_t n, void* p) {
+  static size_t onBody(char* data, size_t size, size_t n, void* p) noexcept {
     auto& t = *static_cast<Transfer*>(p);
     const size_t len = size * n;
     t.progress = Clock::now();
-    if (!t.gotBody) {
-      // The status is known once the body begins: a body of any other status
-      // than 2xx is never read.
-      t.gotBody = true;
-      long status = 0;
-      curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
-      if (status < 200 || status >= 300) {
-        t.reason = "status " + std::to_string(status);
+    try {
+      if (!t.gotBody) {
+        // The status is known once the body begins: a body of any other
+        // status than 2xx is never read.
+        t.gotBody = true;
+        long status = 0;
+        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+        if (status < 200 || status >= 300) {
+          t.reason = "status " + std::to_string(status);
+          return 0;
+        }
+        // A declared length (within the limit) is the body's room at once:
+        // the body is then never moved while it grows.
+        curl_off_t declared = -1;
+        curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
+        if (declared > 0 && static_cast<uint64_t>(declared) <= t.job->maxBody) {
+          if (t.job->binary) t.bytes.reserve(static_cast<size_t>(declared));
+          else t.text.reserve(static_cast<size_t>(declared));
+        }
+      }
+      if (len > t.job->maxBody - t.bodySize()) {
+        t.reason = "body larger than " + std::to_string(t.job->maxBody) + " bytes";
         return 0;
       }
-    }
-    if (len > t.job->maxBody - t.body.size()) {
-      t.reason = "body larger than " + std::to_string(t.job->maxBody) + " bytes";
+      if (t.job->binary) t.bytes.insert(t.bytes.end(), data, data + len);
+      else t.text.append(data, len);
+    } catch (...) {
+      t.reason = whatWasThrown(std::current_exception());
       return 0;
     }
-    t.body.append(data, len);
     return len;
+  }
+
+  static std::string lineTooLong(const HttpLimits& l) {
+    return "response line longer than " + std::to_string(l.maxLine) + " bytes";
   }
 
   /// The downloads of a group running now, and those waiting their turn.
@@ -239,10 +310,12 @@ class Downloads {
     std::deque<std::shared_ptr<Job>> waiting;
   };
 
-  /// Starts a job now, or queues it behind its group's running downloads.
+  /// Starts a job now, or queues it behind its group's running downloads. A
+  /// job given up before it started is never opened.
   void admit(std::shared_ptr<Job> job) {
-    if (job->group.empty() || job->groupLimit < 1) {
-      add(std::move(job));
+    if (job->handoff->abandoned()) return;
+    if (!job->inGroup()) {
+      open(std::move(job));
       return;
     }
     Group& g = groups_[job->group];
@@ -250,37 +323,36 @@ class Downloads {
       g.waiting.push_back(std::move(job));
       return;
     }
-    if (add(job)) ++g.running;
+    if (open(std::move(job))) ++g.running;
   }
 
-  /// A download of `name` has ended: the next waiting one still wanted starts.
-  void release(const std::string& name) {
-    auto it = groups_.find(name);
-    if (it == groups_.end()) return;
-    Group& g = it->second;
-    --g.running;
-    while (!g.waiting.empty()) {
-      std::shared_ptr<Job> next = std::move(g.waiting.front());
-      g.waiting.pop_front();
-      if (next->isAbandoned()) continue;
-      if (g.running >= next->groupLimit) {
-        g.waiting.push_front(std::move(next));
-        break;
+  /// Drops the waiting jobs given up, and starts those whose turn has come.
+  void startWaiting() {
+    size_t waiting = 0;
+    for (auto it = groups_.begin(); it != groups_.end();) {
+      Group& g = it->second;
+      std::erase_if(g.waiting, [](const std::shared_ptr<Job>& j) { return j->handoff->abandoned(); });
+      while (!g.waiting.empty() && g.running < g.waiting.front()->groupLimit) {
+        std::shared_ptr<Job> next = std::move(g.waiting.front());
+        g.waiting.pop_front();
+        if (open(std::move(next))) ++g.running;
       }
-      if (add(next)) ++g.running;
+      waiting += g.waiting.size();
+      if (g.running == 0 && g.waiting.empty()) it = groups_.erase(it);
+      else ++it;
     }
-    if (g.running == 0 && g.waiting.empty()) groups_.erase(it);
+    waiting_ = waiting;
   }
 
   /// Hands a job to libcurl; false when it could not start (its failure is
-  /// queued then).
-  bool add(std::shared_ptr<Job> job) {
+  /// reported then).
+  bool open(std::shared_ptr<Job> job) {
     auto t = std::make_unique<Transfer>();
     t->job = std::move(job);
     t->started = t->progress = Clock::now();
     t->easy = curl_easy_init();
     if (!t->easy) {
-      finish(*t, {false, {}, "libcurl cannot start a download"});
+      report(*t, failure("libcurl cannot start a download"));
       return false;
     }
     const Job& j = *t->job;
@@ -291,6 +363,9 @@ class Downloads {
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_PROXY, "");  // never through a proxy named in the environment
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    // A download let go while its host name is looked up does not wait for
+    // the lookup to end.
+    curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(j.limits.connectTimeout.count()));
@@ -300,8 +375,10 @@ class Downloads {
     curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Downloads::onBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &Downloads::onClose);
+    curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, t.get());
     if (curl_multi_add_handle(multi_, e) != CURLM_OK) {
-      finish(*t, {false, {}, "libcurl cannot start a download"});
+      report(*t, failure("libcurl cannot start a download"));
       curl_easy_cleanup(e);
       return false;
     }
@@ -318,9 +395,10 @@ class Downloads {
       // The only time-out left to libcurl; the others are this thread's.
       case CURLE_OPERATION_TIMEDOUT: return "connect timed out";
       case CURLE_FILESIZE_EXCEEDED: return "body larger than " + std::to_string(t.job->maxBody) + " bytes";
-      // libcurl gives up a line of the head that passes its own limit.
       case CURLE_OUT_OF_MEMORY:
-        if (!t.gotBody) return "response line longer than " + std::to_string(t.job->limits.maxLine) + " bytes";
+        // libcurl gives up a line of the head that runs past its own limit
+        // as if it were out of memory: it is the line's length, and ours.
+        if (!t.headDone && !t.gotBody && lineSoFar(t) > t.job->limits.maxLine) return lineTooLong(t.job->limits);
         return "out of memory";
       case CURLE_WEIRD_SERVER_REPLY:
       case CURLE_UNSUPPORTED_PROTOCOL: return "not an HTTP reply";
@@ -332,36 +410,39 @@ class Downloads {
     }
   }
 
-  /// A transfer libcurl has ended.
-  void ended(Transfer& t, CURLcode code) {
+  /// The outcome of a transfer libcurl has ended.
+  static Outcome outcomeOf(Transfer& t, CURLcode code) {
+    if (code != CURLE_OK) return failure(reasonFor(t, code));
+    long status = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200 || status >= 300) return failure("status " + std::to_string(status));
     Outcome out;
-    if (code == CURLE_OK) {
-      long status = 0;
-      curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
-      if (status >= 200 && status < 300) {
-        out.ok = true;
-        out.body = std::move(t.body);
-      } else {
-        out.reason = "status " + std::to_string(status);
-      }
-    } else {
-      out.reason = reasonFor(t, code);
-    }
-    finish(t, std::move(out));
+    out.ok = true;
+    out.bytes = std::move(t.bytes);
+    out.text = std::move(t.text);
+    return out;
   }
 
   /// Queues the outcome for the main thread, unless the loader gave it up.
-  void finish(Transfer& t, Outcome out) {
-    const std::shared_ptr<Job>& job = t.job;
-    std::lock_guard<std::mutex> lock(job->m);
-    if (job->abandoned) return;  // the loader has settled the runtime's count
-    job->handedOver = true;
-    runtime_.post([job, out = std::move(out)] { Job::deliver(job, out); });
-    runtime_.addOutstanding(-1);
+  void report(Transfer& t, Outcome out) {
+    std::shared_ptr<Job> job = t.job;
+    // The outcome is moved, not copied, into the loader.
+    job->handoff->handOver([job, out = std::move(out)]() mutable { Job::deliver(job, out); });
   }
 
-  /// The time-outs this thread keeps (libcurl's own are in seconds); the
-  /// reason when one has passed. `wait` is lowered to the time left.
+  /// What the thread itself threw while it ran a download: a trace line, and
+  /// the failure of that download.
+  void failed(Transfer& t, std::exception_ptr thrown) {
+    const std::string why = whatWasThrown(thrown);
+    const std::string url = t.job->url;
+    runtime_.post([url, why] { trace("the download of " + url + " failed: " + why); });
+    t.reason = why;
+    report(t, failure(why));
+  }
+
+  /// The time-outs this thread keeps (libcurl's own are in seconds) and the
+  /// limit on a line of the head that has not ended yet; the reason when one
+  /// has passed. `wait` is lowered to the time left.
   static std::string overdue(Transfer& t, Clock::time_point now, std::chrono::milliseconds& wait) {
     const HttpLimits& l = t.job->limits;
     auto left = [&](Clock::time_point due) {
@@ -376,17 +457,51 @@ class Downloads {
       t.connected = true;
       t.progress = std::max(t.progress, now);
     }
+    if (!t.headDone && !t.gotBody && lineSoFar(t) > l.maxLine) return lineTooLong(l);
     if (left(t.progress + l.readTimeout)) return "read failed or timed out";
     return {};
   }
 
-  /// Lets a transfer go; the next of its group is started at the thread's
-  /// next turn (not here: the list of transfers is being walked).
-  std::vector<std::unique_ptr<Transfer>>::iterator drop(std::vector<std::unique_ptr<Transfer>>::iterator it) {
+  /// The bytes of the head's line that libcurl holds and that has not ended
+  /// yet: what it has taken from the connection less the head's complete
+  /// lines. libcurl keeps such a line whole until it ends (or until it has
+  /// 100 KiB of it, when it gives up as if out of memory).
+  static uint64_t lineSoFar(const Transfer& t) {
+    uint64_t taken = 0;
+    if (t.takenAtClose) {
+      taken = *t.takenAtClose;
+    } else {
+      curl_socket_t fd = CURL_SOCKET_BAD;
+      if (curl_easy_getinfo(t.easy, CURLINFO_ACTIVESOCKET, &fd) != CURLE_OK || fd == CURL_SOCKET_BAD) return 0;
+      taken = takenFrom(fd);
+    }
+    return taken > t.head ? taken - t.head : 0;
+  }
+
+  /// The bytes read from a connection so far (not those waiting to be read).
+  static uint64_t takenFrom(curl_socket_t fd) {
+    tcp_info info{};
+    socklen_t len = sizeof info;
+    int unread = 0;
+    if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0 || ::ioctl(fd, SIOCINQ, &unread) != 0) return 0;
+    const uint64_t queued = static_cast<uint64_t>(std::max(unread, 0));
+    return info.tcpi_bytes_received > queued ? info.tcpi_bytes_received - queued : 0;
+  }
+
+  /// libcurl closes a transfer's connection: what it had taken is noted.
+  static int onClose(void* p, curl_socket_t fd) noexcept {
+    auto& t = *static_cast<Transfer*>(p);
+    t.takenAtClose = takenFrom(fd);
+    return ::close(fd);
+  }
+
+  /// Lets a transfer go; its group's slot is free for the next.
+  std::vector<std::unique_ptr<Transfer>>::iterator retire(std::vector<std::unique_ptr<Transfer>>::iterator it) {
     curl_multi_remove_handle(multi_, (*it)->easy);
     curl_easy_cleanup((*it)->easy);
     const Job& job = *(*it)->job;
-    if (!job.group.empty() && job.groupLimit >= 1) released_.push_back(job.group);
+    if (job.inGroup())
+      if (auto g = groups_.find(job.group); g != groups_.end()) --g->second.running;
     return transfers_.erase(it);
   }
 
@@ -398,7 +513,15 @@ class Downloads {
         if (stopping_) break;
         fresh.swap(incoming_);
       }
-      for (auto& job : fresh) admit(std::move(job));
+      for (auto& job : fresh) {
+        try {
+          admit(job);
+        } catch (...) {
+          Transfer t;
+          t.job = job;
+          failed(t, std::current_exception());
+        }
+      }
 
       int running = 0;
       curl_multi_perform(multi_, &running);
@@ -408,34 +531,49 @@ class Downloads {
         auto it = std::find_if(transfers_.begin(), transfers_.end(),
                                [&](const auto& t) { return t->easy == msg->easy_handle; });
         if (it == transfers_.end()) continue;
-        ended(**it, msg->data.result);
-        drop(it);
+        try {
+          report(**it, outcomeOf(**it, msg->data.result));
+        } catch (...) {
+          failed(**it, std::current_exception());
+        }
+        retire(it);
       }
       // Abandoned and overdue downloads go at once.
-
       const auto now = Clock::now();
       std::chrono::milliseconds wait{1000};
       for (auto it = transfers_.begin(); it != transfers_.end();) {
         Transfer& t = **it;
-        if (t.job->isAbandoned()) {
-          it = drop(it);
+        if (t.job->handoff->abandoned()) {
+          it = retire(it);
           continue;
         }
-        if (std::string reason = overdue(t, now, wait); !reason.empty()) {
-          finish(t, {false, {}, std::move(reason)});
-          it = drop(it);
+        std::string reason;
+        try {
+          reason = overdue(t, now, wait);
+        } catch (...) {
+          failed(t, std::current_exception());
+          it = retire(it);
+          continue;
+        }
+        if (!reason.empty()) {
+          report(t, failure(std::move(reason)));
+          it = retire(it);
           continue;
         }
         ++it;
       }
-      // Each ended download of a group lets the next waiting one start; the
-      // poll below returns at once for a transfer just added.
-      std::vector<std::string> released;
-      released.swap(released_);
-      for (const std::string& name : released) release(name);
+      // The slots freed let the next waiting downloads start; the poll below
+      // returns at once for a transfer just added.
+      try {
+        startWaiting();
+      } catch (...) {
+        runtime_.post([why = whatWasThrown(std::current_exception())] {
+          trace("the downloads waiting their turn were not started: " + why);
+        });
+      }
       curl_multi_poll(multi_, nullptr, 0, static_cast<int>(std::max<long>(wait.count(), 0)), nullptr);
     }
-    while (!transfers_.empty()) drop(transfers_.end() - 1);
+    while (!transfers_.empty()) retire(transfers_.end() - 1);
   }
 
   Runtime& runtime_;
@@ -445,11 +583,13 @@ class Downloads {
   bool stopping_ = false;
   std::vector<std::unique_ptr<Transfer>> transfers_;
   std::map<std::string, Group> groups_;
-  std::vector<std::string> released_;  // groups of the transfers let go this turn
+  std::atomic<size_t> waiting_{0};
   std::thread thread_;
 };
 
 std::shared_ptr<Downloads> startDownloads(Runtime& runtime) { return std::make_shared<Downloads>(runtime); }
+
+size_t waitingDownloads(Runtime& runtime) { return runtime.downloads()->waiting(); }
 
 }  // namespace detail
 
@@ -469,14 +609,14 @@ void URLLoader::load(const URLRequest& request) {
   job->url = request.url;
   job_ = job;
   auto failLater = [&](std::string reason) {
-    job->handedOver = true;
-    rt.post([job, reason = std::move(reason)] { Job::deliver(job, {false, {}, reason}); });
+    rt.postDelivery([job, out = failure(std::move(reason))]() mutable { Job::deliver(job, out); });
   };
   if (u.scheme != "http") return failLater("unsupported scheme " + u.scheme);
   job->address = "http://" + (u.host.find(':') != std::string::npos ? "[" + u.host + "]" : u.host) + ":" +
                  std::to_string(u.port) + u.target;
   job->limits = limits();
   job->maxBody = maxBytes != 0 ? std::min(maxBytes, limits().maxBody) : limits().maxBody;
+  job->binary = dataFormat == URLLoaderDataFormat::BINARY;
   job->group = group;
   job->groupLimit = groupLimit;
   std::shared_ptr<detail::Downloads> downloads;
@@ -486,7 +626,7 @@ void URLLoader::load(const URLRequest& request) {
     return failLater(std::string("no download thread: ") + e.what());
   }
   job->downloads = downloads;
-  rt.addOutstanding(+1);
+  job->handoff.emplace(rt);
   downloads->start(job);
 }
 
@@ -494,19 +634,11 @@ void URLLoader::close() {
   if (!job_) return;
   std::shared_ptr<Job> job = std::move(job_);
   job->owner = nullptr;  // an outcome already queued is dropped
-  bool queued;
-  {
-    std::lock_guard<std::mutex> lock(job->m);
-    job->abandoned = true;
-    queued = job->handedOver;
-  }
-  // The download thread will queue nothing now: take back the download's mark
-  // on the runtime, and have the thread drop it at once. A runtime that is
-  // gone took its downloads with it.
-  if (auto downloads = job->downloads.lock()) {
-    if (!queued) downloads->runtime().addOutstanding(-1);
-    downloads->wake();
-  }
+  if (!job->handoff) return;  // a failure queued by load itself
+  job->handoff->abandon();
+  // The thread lets the download go at once (a runtime that is gone took its
+  // downloads with it).
+  if (auto downloads = job->downloads.lock()) downloads->wake();
 }
 
 std::string percentEncode(std::string_view text, std::string_view alsoKeep) {

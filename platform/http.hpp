@@ -11,9 +11,15 @@
 // body over its limit, an address that is not plain HTTP). An address that
 // cannot be parsed at all raises the runtime's error at once.
 //
+// The body goes from the download thread to the loader without a copy.
+//
 // The main thread never touches a download's connection: abandoning one only
-// marks it, and the download thread drops it at once. The runtime stops and
-// joins its download thread when it goes.
+// marks it, and the download thread drops it at once, whether it is looking
+// up its host's name, connecting or reading, without waiting for a lookup to
+// end; one abandoned before it started is never sent. The runtime stops and
+// joins its download thread when it goes, likewise without waiting for a
+// lookup. Whatever the download thread throws while it runs a download is a
+// trace line and that download's failure.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -52,9 +58,8 @@ struct HttpLimits {
   std::chrono::milliseconds totalTimeout{30000};
   size_t maxBody = 4 * 1024 * 1024;
   /// Each line of the response's head (the status line, each header line),
-  /// its line end included. A longer line fails the download; one that never
-  /// ends is given up at this limit or at libcurl's own of 100 KiB, whichever
-  /// is less, so memory stays bounded either way.
+  /// its line end included. A longer line fails the download, one that never
+  /// ends as soon as this much of it has been read.
   size_t maxLine = 8 * 1024;
   /// The response's head as a whole (all its lines, interim 1xx heads too).
   size_t maxHead = 64 * 1024;
@@ -121,6 +126,10 @@ ParsedUrl parseUrl(const std::string& url);
 /// multi interface). Destroying what it returns abandons every download in
 /// flight and joins the thread.
 std::shared_ptr<Downloads> startDownloads(Runtime& runtime);
+
+/// The runtime's downloads waiting their group's turn, as the download
+/// thread counted them at its last turn (for tests).
+size_t waitingDownloads(Runtime& runtime);
 }  // namespace detail
 
 }  // namespace rt

@@ -14,16 +14,40 @@
 #include <vector>
 
 #include "platform/file.hpp"
+#include "platform/handoff.hpp"
 #include "platform/runtime.hpp"
 #include "platform/workers.hpp"
 
-// The decoder, for PNG and JPEG only, kept private to this file.
+// The decoder, for PNG and JPEG only, kept private to this file. A PNG's
+// image data is inflated by zlib under the bound its header sets
+// (inflateImageData below), not by the decoder's own inflater: the bound is
+// checked while the data is inflated for decoding, in the one pass.
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
+#define STBI_NO_ZLIB
+// The widest and tallest picture taken, in pixels.
+#define STBI_MAX_DIMENSIONS 8191
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
 #include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace rt {
+namespace {
+char* inflateImageData(const char* buffer, int len, int guess, int* outlen, bool zlibHeader);
+}  // namespace
+}  // namespace rt
+
+extern "C" {
+// What the decoder calls for a PNG's image data (all of it, its chunks joined).
+STBIDEF char* stbi_zlib_decode_malloc_guesssize_headerflag(const char* buffer, int len, int initial_size, int* outlen,
+                                                           int parse_header) {
+  return rt::inflateImageData(buffer, len, initial_size, outlen, parse_header != 0);
+}
+}
 
 namespace rt {
 
@@ -69,6 +93,9 @@ constexpr size_t kReadBound = size_t(64) << 20;
 constexpr uint64_t kImageDataSlack = 4096;
 /// More scans than any real JPEG has.
 constexpr int kMaxScans = 64;
+/// The widest and tallest picture, and the most pixels, taken.
+constexpr int kMaxSide = STBI_MAX_DIMENSIONS;
+constexpr int64_t kMaxPixels = 16777215;
 
 /// The error of bytes over a loader's limit.
 std::string overByteLimit(size_t maxBytes) {
@@ -82,11 +109,12 @@ uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) <
 
 /// The bytes of filtered image data a PNG header (IHDR's 13 bytes) implies:
 /// each row of each pass (one, or Adam7's seven) is a filter byte and its
-/// pixels' bytes. None for a header no decoder takes.
+/// pixels' bytes. None for a header no decoder takes. (Its size is checked
+/// before, with the picture's.)
 std::optional<uint64_t> impliedImageData(const uint8_t* header) {
   const uint64_t w = be32(header), h = be32(header + 4);
   const int depth = header[8], colour = header[9];
-  if (w == 0 || h == 0 || w > (1u << 24) || h > (1u << 24)) return std::nullopt;
+  if (w == 0 || h == 0 || w > uint64_t(kMaxSide) || h > uint64_t(kMaxSide)) return std::nullopt;
   if (header[10] != 0 || header[11] != 0 || header[12] > 1) return std::nullopt;
   int channels = 0;
   bool depthOk = false;
@@ -116,68 +144,79 @@ std::optional<uint64_t> impliedImageData(const uint8_t* header) {
   return total;
 }
 
-/// Inflates a PNG's image data as its chunks come, keeping none of it, and
-/// stops as soon as it passes a limit.
-class BoundedInflate {
- public:
-  BoundedInflate(uint64_t limit, bool zlibHeader) : limit_(limit), header_(zlibHeader ? 0 : 2) {}
-  ~BoundedInflate() {
-    if (started_) inflateEnd(&z_);
-  }
-  BoundedInflate(const BoundedInflate&) = delete;
-  BoundedInflate& operator=(const BoundedInflate&) = delete;
-
-  /// The next piece of the data; why it is no picture, or "".
-  std::string feed(const uint8_t* p, size_t n) {
-    if (ended_) return "";
-    // The zlib header, perhaps split over pieces, is checked as a decoder does.
-    while (header_ < 2 && n > 0) {
-      cmf_[header_++] = *p++;
-      --n;
-      if (header_ == 2 && ((cmf_[0] << 8 | cmf_[1]) % 31 != 0 || (cmf_[0] & 15) != 8 || (cmf_[0] >> 4) > 7 ||
-                           (cmf_[1] & 0x20) != 0))
-        return "image data that is not zlib data";
-    }
-    if (n == 0) return "";
-    if (!started_) {
-      if (inflateInit2(&z_, -15) != Z_OK) throw std::bad_alloc();
-      started_ = true;
-    }
-    z_.next_in = const_cast<Bytef*>(p);
-    z_.avail_in = static_cast<uInt>(n);
-    do {
-      z_.next_out = out_.data();
-      z_.avail_out = static_cast<uInt>(out_.size());
-      const int ret = inflate(&z_, Z_NO_FLUSH);
-      inflated_ += out_.size() - z_.avail_out;
-      if (inflated_ > limit_)
-        return "image data past the " + std::to_string(limit_ - kImageDataSlack) + " bytes its header implies";
-      if (ret == Z_STREAM_END) {
-        ended_ = true;
-        break;
-      }
-      if (ret != Z_OK && ret != Z_BUF_ERROR) return "image data that is not deflate data";
-    } while (z_.avail_in > 0 || z_.avail_out == 0);
-    return "";
-  }
-
- private:
-  uint64_t limit_;
-  int header_;
-  uint8_t cmf_[2] = {0, 0};
-  bool started_ = false;
-  bool ended_ = false;
-  uint64_t inflated_ = 0;
-  z_stream z_{};
-  std::array<Bytef, 32768> out_;
+/// The most inflated image data a PNG may hold, and why its inflating
+/// stopped: set for the decoding of a PNG on this thread.
+struct ImageDataBound {
+  uint64_t most = 0;
+  std::string why;
 };
+thread_local ImageDataBound* tImageData = nullptr;
 
-/// Walks a PNG's chunks and inflates its image data under the bound its
-/// header sets; why it is no picture, or "".
-std::string checkPngData(std::span<const uint8_t> b) {
+/// Inflates a PNG's image data for the decoder, into memory of malloc's that
+/// the decoder frees, and stops as soon as it passes the bound (null then,
+/// with the reason in tImageData). Data cut short is what it is: the decoder
+/// finds too few rows in it.
+char* inflateImageData(const char* buffer, int len, int guess, int* outlen, bool zlibHeader) {
+  ImageDataBound* bound = tImageData;
+  if (!bound) return nullptr;  // no header has set a bound: no picture
+  auto fail = [bound](std::string why) -> char* {
+    bound->why = std::move(why);
+    return nullptr;
+  };
+  const auto* p = reinterpret_cast<const uint8_t*>(buffer);
+  size_t n = len > 0 ? size_t(len) : 0;
+  if (zlibHeader) {
+    // The zlib header, checked as a decoder does.
+    if (n < 2 || (p[0] << 8 | p[1]) % 31 != 0 || (p[0] & 15) != 8 || (p[0] >> 4) > 7 || (p[1] & 0x20) != 0)
+      return fail("image data that is not zlib data");
+    p += 2;
+    n -= 2;
+  }
+  const std::string past = "image data past the " + std::to_string(bound->most - kImageDataSlack) +
+                           " bytes its header implies";
+  // Room for the bound and a byte past it, grown from the decoder's guess.
+  const uint64_t room = bound->most + 1;
+  size_t capacity = static_cast<size_t>(std::min<uint64_t>(uint64_t(std::max(guess, 1)), room));
+  std::unique_ptr<char, decltype(&std::free)> out(static_cast<char*>(std::malloc(capacity)), &std::free);
+  if (!out) return fail("out of memory");
+  z_stream z{};
+  if (inflateInit2(&z, -15) != Z_OK) return fail("out of memory");
+  struct End {
+    z_stream& z;
+    ~End() { inflateEnd(&z); }
+  } end{z};
+  z.next_in = const_cast<Bytef*>(p);
+  z.avail_in = static_cast<uInt>(n);
+  size_t produced = 0;
+  for (;;) {
+    if (produced == capacity) {
+      if (capacity == room) return fail(past);
+      const size_t grown = static_cast<size_t>(std::min<uint64_t>(uint64_t(capacity) * 2, room));
+      char* more = static_cast<char*>(std::realloc(out.get(), grown));
+      if (!more) return fail("out of memory");
+      (void)out.release();
+      out.reset(more);
+      capacity = grown;
+    }
+    z.next_out = reinterpret_cast<Bytef*>(out.get() + produced);
+    z.avail_out = static_cast<uInt>(capacity - produced);
+    const int ret = inflate(&z, Z_NO_FLUSH);
+    produced = capacity - z.avail_out;
+    if (produced > bound->most) return fail(past);
+    if (ret == Z_STREAM_END) break;
+    if (ret == Z_MEM_ERROR) return fail("out of memory");
+    if (ret != Z_OK && ret != Z_BUF_ERROR) return fail("image data that is not deflate data");
+    if (z.avail_out > 0 && z.avail_in == 0) break;  // all of it inflated
+  }
+  *outlen = static_cast<int>(produced);
+  return out.release();
+}
+
+/// Walks a PNG's chunks, without inflating its image data; why it is no
+/// picture, or "". `most` is set to the inflated image data its header allows.
+std::string checkPngChunks(std::span<const uint8_t> b, uint64_t* most = nullptr) {
   size_t at = 8;
-  bool rawDeflate = false;  // Apple's variant: deflate without the zlib header
-  std::optional<BoundedInflate> data;
+  bool sawHeader = false;
   bool sawData = false;
   for (;;) {
     if (b.size() - at < 12) return "its chunks end early";
@@ -186,21 +225,17 @@ std::string checkPngData(std::span<const uint8_t> b) {
     const std::string_view type(reinterpret_cast<const char*>(b.data() + at + 4), 4);
     const uint8_t* content = b.data() + at + 8;
     at += 12 + size_t(length);
-    if (!data) {
-      if (type == "CgBI") {
-        rawDeflate = true;
-        continue;
-      }
+    if (!sawHeader) {
+      if (type == "CgBI") continue;  // Apple's variant: deflate without the zlib header
       if (type != "IHDR" || length != 13) return "no header first";
       const std::optional<uint64_t> implied = impliedImageData(content);
       if (!implied) return "a header of an unknown kind";
-      data.emplace(*implied + kImageDataSlack, !rawDeflate);
+      if (most) *most = *implied + kImageDataSlack;
+      sawHeader = true;
       continue;
     }
     if (type == "IEND") break;
-    if (type != "IDAT") continue;
-    sawData = true;
-    if (std::string why = data->feed(content, length); !why.empty()) return why;
+    if (type == "IDAT") sawData = true;
   }
   if (!sawData) return "no image data";
   return "";
@@ -300,14 +335,25 @@ struct StbiFree {
   void operator()(stbi_uc* p) const { stbi_image_free(p); }
 };
 
-/// Decodes bytes that passed checkPicture.
+/// Decodes bytes that passed checkPicture; a PNG's image data is inflated
+/// under its header's bound while it is decoded.
 std::shared_ptr<BitmapData> decodeChecked(std::span<const uint8_t> bytes, const LoaderContext& context,
                                           std::string& error) {
+  ImageDataBound bound;
+  static constexpr uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (bytes.size() >= 8 && std::equal(png, png + 8, bytes.begin())) {
+    if (std::string why = checkPngChunks(bytes, &bound.most); !why.empty()) {
+      error = noPicture(why);
+      return nullptr;
+    }
+  }
   int w = 0, h = 0, channels = 0;
+  tImageData = &bound;
   std::unique_ptr<stbi_uc, StbiFree> rgba(
       stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4));
+  tImageData = nullptr;
   if (!rgba) {
-    error = kUnknownType;
+    error = bound.why.empty() ? std::string(kUnknownType) : noPicture(bound.why);
     return nullptr;
   }
   const bool transparent = channels == 2 || channels == 4;
@@ -345,13 +391,13 @@ std::string checkPicture(std::span<const uint8_t> bytes, const LoaderContext& co
   const std::optional<PictureSize> size = pictureSize(bytes);
   if (!size) return kUnknownType;
   const int w = size->width, h = size->height;
-  if (w < 1 || h < 1 || w > 8191 || h > 8191 || int64_t(w) * h > 16777215) return kUnknownType;
+  if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide || int64_t(w) * h > kMaxPixels) return kUnknownType;
   if ((context.maxWidth && w > context.maxWidth) || (context.maxHeight && h > context.maxHeight))
     return std::string(kUnknownType) + " (" + std::to_string(w) + " x " + std::to_string(h) + " pixels, more than " +
            std::to_string(context.maxWidth) + " x " + std::to_string(context.maxHeight) + ")";
   static constexpr uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::string why;
-  if (bytes.size() >= 8 && std::equal(png, png + 8, bytes.begin())) why = checkPngData(bytes);
+  if (bytes.size() >= 8 && std::equal(png, png + 8, bytes.begin())) why = checkPngChunks(bytes);
   else if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) why = checkJpegScans(bytes);
   else return kUnknownType;
   return why.empty() ? std::string() : noPicture(why);
@@ -395,14 +441,14 @@ std::string fileError(const std::string& url, const std::string& why) {
 
 }  // namespace
 
-/// What a load does: get the bytes, check them, save them (saveAndLoad),
-/// decode them. Run on a worker or in the tick.
+/// What a load does: get the bytes, check them, decode them, save them
+/// (saveAndLoad). Run on a worker or in the tick.
 struct Loader::Work {
   std::string url;
   /// The bytes, or none and why.
   std::function<std::optional<ByteArray>(std::string& error)> read;
-  /// Where checked bytes are written, whether or not the load is abandoned:
-  /// what has arrived is kept.
+  /// Where the bytes are written once they have decoded, whether or not the
+  /// load is abandoned: what has arrived is kept.
   std::optional<std::filesystem::path> saveTo;
   LoaderContext context;
 
@@ -424,6 +470,10 @@ struct Loader::Work {
       reading = false;
       if (!saveTo && abandoned()) return {nullptr, "", true};
       if (out.error = checkPicture(*bytes, context); !out.error.empty()) return out;
+      // A PNG's image data is held to its bound as it is decoded: bytes to
+      // be saved are decoded first, abandoned or not.
+      out.picture = decodeChecked(*bytes, context, out.error);
+      if (!out.picture) return out;
       if (saveTo) {
         reading = true;
         std::string why;
@@ -431,7 +481,6 @@ struct Loader::Work {
         reading = false;
       }
       if (abandoned()) return {nullptr, "", true};
-      out.picture = decodeChecked(*bytes, context, out.error);
     } catch (...) {
       const std::string why = reasonOf(std::current_exception());
       out.picture = nullptr;
@@ -443,15 +492,8 @@ struct Loader::Work {
 
 /// One load on a worker, shared by the loader (main thread) and the worker.
 struct Loader::Job {
-  Runtime* runtime = nullptr;
-  std::mutex m;             // guards the two below
-  bool abandoned = false;   // the loader gave the work up
-  bool handedOver = false;  // the worker queued the outcome
-
-  bool isAbandoned() {
-    std::lock_guard<std::mutex> lock(m);
-    return abandoned;
-  }
+  explicit Job(Runtime& runtime) : handoff(runtime) {}
+  detail::Handoff handoff;
 };
 
 Loader::Loader() : info_(std::make_shared<LoaderInfo>()) { info_->loader_ = this; }
@@ -492,8 +534,12 @@ void Loader::load(const URLRequest& request, const LoaderContext& context) {
          std::nullopt, context});
 }
 
-void Loader::loadBytes(const ByteArray& bytes, const LoaderContext& context) {
-  start({"", [bytes](std::string&) -> std::optional<ByteArray> { return bytes; }, std::nullopt, context});
+void Loader::loadBytes(const ByteArray& bytes, const LoaderContext& context) { loadBytes(ByteArray(bytes), context); }
+
+void Loader::loadBytes(ByteArray&& bytes, const LoaderContext& context) {
+  // The bytes are moved, not copied, into the one run of the work.
+  auto held = std::make_shared<ByteArray>(std::move(bytes));
+  start({"", [held](std::string&) -> std::optional<ByteArray> { return std::move(*held); }, std::nullopt, context});
 }
 
 void Loader::saveAndLoad(const std::filesystem::path& path, ByteArray bytes, const LoaderContext& context) {
@@ -506,11 +552,7 @@ void Loader::saveAndLoad(const std::filesystem::path& path, ByteArray bytes, con
 void Loader::abandon() {
   if (!job_) return;
   std::shared_ptr<Job> job = std::move(job_);
-  std::lock_guard<std::mutex> lock(job->m);
-  job->abandoned = true;
-  // The worker will not queue anything now; take back its mark on the runtime.
-  if (!job->handedOver && Runtime::hasCurrent() && &Runtime::current() == job->runtime)
-    job->runtime->addOutstanding(-1);
+  job->handoff.abandon();
 }
 
 void Loader::start(Work work) {
@@ -521,7 +563,7 @@ void Loader::start(Work work) {
   if (!work.context.decodeOffThread) {
     // The work holds the information object: listeners hear the outcome even
     // if the loader itself is gone by then.
-    rt.post([info = info_, generation, work = std::move(work)]() mutable {
+    rt.postDelivery([info = info_, generation, work = std::move(work)]() mutable {
       auto superseded = [&] { return info->loader_ && info->loader_->generation_ != generation; };
       Work::Outcome out = work.run(superseded);
       if (out.abandoned) return;
@@ -529,28 +571,21 @@ void Loader::start(Work work) {
     });
     return;
   }
-  auto job = std::make_shared<Job>();
-  job->runtime = &rt;
+  auto job = std::make_shared<Job>(rt);
   job_ = job;
-  rt.addOutstanding(+1);
   const std::string url = work.url;
   // The worker holds the information object weakly: it is let go on the main thread only.
   std::weak_ptr<LoaderInfo> weakInfo = info_;
   try {
     rt.pictureWorkers().submit([job, weakInfo, generation, work = std::move(work)]() mutable {
-      Work::Outcome out = work.run([&job] { return job->isAbandoned(); });
-      std::lock_guard<std::mutex> lock(job->m);
-      if (job->abandoned) return;  // the loader has settled the runtime's count
-      job->handedOver = true;
-      Runtime* rt = job->runtime;
-      rt->post([weakInfo, generation, out = std::move(out)]() mutable {
+      Work::Outcome out = work.run([&job] { return job->handoff.abandoned(); });
+      job->handoff.handOver([weakInfo, generation, out = std::move(out)]() mutable {
         std::shared_ptr<LoaderInfo> info = weakInfo.lock();
         Loader* self = info ? info->loader_ : nullptr;
         if (!self || self->generation_ != generation) return;
         self->job_.reset();
         deliver(info, self, std::move(out.picture), out.error);
       });
-      rt->addOutstanding(-1);
     });
   } catch (...) {
     // No worker takes the work: it fails, through the tick as ever.

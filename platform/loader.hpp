@@ -9,11 +9,12 @@
 // within the limits, or whatever else went wrong in the work (its text says
 // why).
 //
-// What a picture may cost is bounded before it is decoded: a PNG's image data
-// is inflated, and dropped, under the bound its header implies (a PNG whose
-// data inflates to more is no picture), and a JPEG with more than 64 scans is
-// no picture. Only a regular file is read, never through a symbolic link, and
-// never more than a bound.
+// What a picture may cost is bounded: its size is told from its header before
+// it is decoded, a JPEG with more than 64 scans is no picture, and a PNG's
+// image data is inflated for decoding under the bound its header implies (a
+// PNG whose data inflates to more is no picture), in that one pass. Only a
+// regular file is read, never through a symbolic link, and never more than a
+// bound.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -87,15 +88,17 @@ class Loader : public DisplayObjectContainer {
   /// to its limit and a byte.
   void load(const URLRequest& request, const LoaderContext& context = {});
   void loadBytes(const ByteArray& bytes, const LoaderContext& context = {});
-  /// Checks `bytes` as a picture (as decoding would, without decoding them),
-  /// writes them as the file at `path`, then loads the picture they hold as
-  /// `load` of that file would. Bytes that are no picture are not written.
-  /// The file is replaced by a new one renamed over it (see replaceFile), so
-  /// a link there is replaced, not followed. The write is done where the
-  /// decoding is: on the worker with `decodeOffThread`, and there it is
-  /// completed even if the loader is destroyed or loads again meanwhile: only
-  /// the decoding and the delivery are given up. A write that fails is the
-  /// error event ("Error #2038: File I/O Error." and why).
+  /// The same, with the bytes moved into the work rather than copied.
+  void loadBytes(ByteArray&& bytes, const LoaderContext& context = {});
+  /// Decodes `bytes` (moved into the work, not copied), writes them as the
+  /// file at `path`, then delivers the picture as `load` of that file would.
+  /// Bytes that are no picture are not written. The file is replaced by a new
+  /// one renamed over it (see replaceFile), so a link there is replaced, not
+  /// followed. The write is done where the decoding is: on the worker with
+  /// `decodeOffThread`, and there it is completed even if the loader is
+  /// destroyed or loads again meanwhile: only the delivery is given up. A
+  /// write that fails is the error event ("Error #2038: File I/O Error." and
+  /// why).
   void saveAndLoad(const std::filesystem::path& path, ByteArray bytes, const LoaderContext& context = {});
 
  private:
@@ -117,11 +120,12 @@ std::shared_ptr<BitmapData> decodeImage(std::span<const uint8_t> bytes, const Lo
 /// Why bytes are no picture under the context, told without decoding them;
 /// "" when they may be decoded. Counted against the context's limits: the
 /// byte count, the size the header declares (at most 8191 pixels a side and
-/// 16,777,215 in all, and the context's width and height). Bounded by the
-/// header: a PNG whose image data inflates to more than 4096 bytes past the
-/// filtered rows its header implies, and a JPEG of more than 64 scans, are
-/// no picture; both are found in time linear in the bytes and the header's
-/// bound, keeping nothing of the inflated data.
+/// 16,777,215 in all, and the context's width and height). A PNG's chunks
+/// must hold a header first and image data; a JPEG of more than 64 scans is
+/// no picture. Told in time linear in the bytes. (A PNG whose image data
+/// inflates to more than 4096 bytes past the filtered rows its header
+/// implies is no picture either: decodeImage finds it while it inflates the
+/// data, stopping there.)
 std::string checkPicture(std::span<const uint8_t> bytes, const LoaderContext& context = {});
 
 /// The size a PNG or JPEG picture declares in its header, without decoding

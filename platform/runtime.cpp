@@ -186,7 +186,7 @@ void Runtime::tick() {
     }
   }
   runDueTimers();
-  drainQueue();
+  runQueue(kDeliveriesPerFrame);
 }
 
 void Runtime::advanceTime(double ms) {
@@ -245,7 +245,12 @@ void Runtime::clearTimeout(int id) {
 
 void Runtime::post(std::function<void()> fn) {
   std::lock_guard<std::mutex> lock(queueMutex_);
-  queue_.push_back(std::move(fn));
+  queue_.push_back({std::move(fn), false});
+}
+
+void Runtime::postDelivery(std::function<void()> fn) {
+  std::lock_guard<std::mutex> lock(queueMutex_);
+  queue_.push_back({std::move(fn), true});
 }
 
 const std::shared_ptr<detail::Downloads>& Runtime::downloads() {
@@ -268,19 +273,31 @@ bool Runtime::hasPendingWork() {
   return !queue_.empty() || outstanding_ > 0;
 }
 
-void Runtime::drainQueue() {
-  std::vector<std::function<void()>> work;
+void Runtime::drainQueue() { runQueue(SIZE_MAX); }
+
+void Runtime::runQueue(size_t deliveries) {
+  std::deque<Queued> work;
   {
     std::lock_guard<std::mutex> lock(queueMutex_);
     work.swap(queue_);
   }
-  for (auto& w : work) {
+  size_t delivered = 0;
+  while (!work.empty()) {
+    if (work.front().delivery && delivered == deliveries) break;
+    Queued next = std::move(work.front());
+    work.pop_front();
+    if (next.delivery) ++delivered;
     try {
-      w();
+      next.fn();
     } catch (const std::exception& e) {
       trace(e.what());
     }
   }
+  if (work.empty()) return;
+  // What is left goes before what was queued meanwhile.
+  std::lock_guard<std::mutex> lock(queueMutex_);
+  for (Queued& q : queue_) work.push_back(std::move(q));
+  queue_.swap(work);
 }
 
 void Runtime::registerEnterFrame(EventDispatcher* d) {

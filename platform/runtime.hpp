@@ -107,13 +107,22 @@ class Runtime {
   size_t pendingTimers() const { return timers_.size(); }
   /// Queues work for the main thread; safe from any thread.
   void post(std::function<void()> fn);
+  /// Queues the outcome of work done elsewhere (a download, a picture) for
+  /// the main thread; safe from any thread. A tick runs at most
+  /// `kDeliveriesPerFrame` of them; the queue waits behind the first one
+  /// over that number until the next tick, so that a burst of arrivals
+  /// spreads over a few frames and everything queued keeps its order.
+  void postDelivery(std::function<void()> fn);
+  static constexpr size_t kDeliveriesPerFrame = 32;
   /// Work posted but not yet delivered, plus work still running elsewhere.
   bool hasPendingWork();
   /// Work still running on other threads (not yet posted).
   bool hasOutstandingWork();
   void addOutstanding(int delta);
-  /// Runs queued work now (the tick does this too).
+  /// Runs all queued work now (the tick runs it within its budget).
   void drainQueue();
+  /// Expires when the runtime goes: work that outlives it leaves it alone.
+  std::weak_ptr<const void> aliveToken() const { return alive_; }
   /// The threads that read, write and decode pictures (a few at a time).
   WorkerPool& pictureWorkers() { return *pictureWorkers_; }
   /// The one thread that writes store files, in the order their flushes came.
@@ -175,6 +184,8 @@ class Runtime {
   void beginDocument();
   void endDocument(std::shared_ptr<MovieClip> doc);
   void runDueTimers();
+  /// Runs queued work in order, stopping before the delivery past `deliveries`.
+  void runQueue(size_t deliveries);
   void dispatchMouse(DisplayObject& target, const char* type);
 
   RuntimeConfig config_;
@@ -195,8 +206,13 @@ class Runtime {
   std::vector<Timer> timers_;
   int nextTimer_ = 0;
 
+  std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
   std::mutex queueMutex_;
-  std::vector<std::function<void()>> queue_;
+  struct Queued {
+    std::function<void()> fn;
+    bool delivery = false;
+  };
+  std::deque<Queued> queue_;
   int outstanding_ = 0;
   // Joined when the runtime goes (what they still hold queued runs first), so
   // no work of theirs outlives the runtime.

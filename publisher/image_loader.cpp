@@ -281,7 +281,7 @@ ImageLoader::~ImageLoader() {
     imgLoader_->contentLoaderInfo().removeEventListener(rt::Event::COMPLETE,
                                                         rt::Listener(this, &ImageLoader::LoadImgFile));
     imgLoader_->contentLoaderInfo().removeEventListener(rt::Event::IO_ERROR,
-                                                        rt::Listener(this, &ImageLoader::DropBadFile));
+                                                        rt::Listener(this, &ImageLoader::PictureFailed));
   }
 }
 
@@ -290,9 +290,9 @@ void ImageLoader::DownloadFailed(rt::Event&) {}
 
 void ImageLoader::SaveFiles(rt::Event&) {
   // The download has ended (its slot went to the next tile on the download
-  // thread). The file and the picture take their turn on the picture
-  // workers, bounded on their own.
-  // The tile keeps no copy of the bytes: they go to the file and the decoder.
+  // thread). The picture is decoded and its file written on the picture
+  // workers, bounded on their own; the main thread only passes the bytes on.
+  // The tile keeps no copy of them: they are moved on to the decoder.
   rt::ByteArray received = std::move(loader->bytes);
   loader->bytes = {};
   // Only bytes that declare a picture within the limits are cached; the rest
@@ -307,7 +307,7 @@ void ImageLoader::SaveFiles(rt::Event&) {
   startImageLoad();
   if (!FileTmp) {
     // No cache folder to use: the picture is shown, not kept.
-    imgLoader_->loadBytes(received, iconContext());
+    imgLoader_->loadBytes(std::move(received), iconContext());
     return;
   }
   // The file is written, and the picture decoded from the same bytes, off the
@@ -332,7 +332,7 @@ rt::LoaderContext ImageLoader::iconContext() const {
 void ImageLoader::startImageLoad() {
   imgLoader_ = std::make_shared<rt::Loader>();
   imgLoader_->contentLoaderInfo().addEventListener(rt::Event::COMPLETE, rt::Listener(this, &ImageLoader::LoadImgFile));
-  imgLoader_->contentLoaderInfo().addEventListener(rt::Event::IO_ERROR, rt::Listener(this, &ImageLoader::DropBadFile));
+  imgLoader_->contentLoaderInfo().addEventListener(rt::Event::IO_ERROR, rt::Listener(this, &ImageLoader::PictureFailed));
 }
 
 void ImageLoader::ReadImgFile() {
@@ -373,9 +373,10 @@ void ImageLoader::GoUrlFun(rt::MouseEvent&) {
   rt::navigateToURL(rt::URLRequest(address), "_blank");
 }
 
-void ImageLoader::DropBadFile(rt::Event& e) {
-  // A file that is no picture would fail in every later run: remove it so
-  // that the next run downloads the icon again.
+void ImageLoader::PictureFailed(rt::Event& e) {
+  // A cache file that is no picture would fail in every later run: remove it
+  // so that the next run downloads the icon again. (Downloaded bytes that
+  // are no picture were never written; the line is the same for them.)
   if (!FileTmp) return;
   setReading(false);
   std::error_code ec;

@@ -108,9 +108,13 @@ class ImageLoader : public rt::MovieClip {
   std::string CodeStr;
   /// The loaded picture while it is being placed.
   std::shared_ptr<rt::Bitmap> bitmap;
-  /// The cache file while it is being written or read.
+  /// The icon's cache file (not a temporary one) while it is being written or
+  /// read; none once the picture is placed, or when the icon is not cached.
   std::optional<rt::File> FileTmp;
 
+  /// Hears the completed download: hands the bytes to the picture work,
+  /// which decodes them and writes them as the cache file (off the main
+  /// thread); nothing is saved here.
   void SaveFiles(rt::Event& e);
   void ReadImgFile();
   void LoadImgFile(rt::Event& e);
@@ -129,7 +133,9 @@ class ImageLoader : public rt::MovieClip {
   static bool iconFileName(std::string_view name);
 
  private:
-  void DropBadFile(rt::Event& e);
+  /// Hears a picture that could not be loaded, from the cache file or from
+  /// the downloaded bytes: the cache file, if there is one, is removed.
+  void PictureFailed(rt::Event& e);
   void DownloadFailed(rt::Event& e);
   /// Starts the download (it waits its turn among the icons' downloads); one
   /// that cannot start is traced.

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "fixture.hpp"
@@ -345,6 +348,81 @@ TEST_F(Http, AGroupRunsAtMostItsLimitAtOnceAndStartsTheNextWithoutAFrame) {
       EXPECT_EQ(heard[size_t(i)].types, std::vector<std::string>{rt::Event::COMPLETE});
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A download given up before its turn came is never sent, and leaves its
+// group's waiting line at once, while the download ahead of it still runs.
+TEST_F(Http, ADownloadDroppedBeforeItStartedIsNeverSentAndLeavesItsLineAtOnce) {
+  auto inGroup = [&](rt::URLLoader& l) {
+    l.group = "icons";
+    l.groupLimit = 1;
+  };
+  rt::URLLoader first, waiting, fresh;
+  Heard heardFirst, heardWaiting, heardFresh;
+  for (auto [l, h] : {std::pair{&first, &heardFirst}, {&waiting, &heardWaiting}, {&fresh, &heardFresh}}) {
+    inGroup(*l);
+    listen(*l, *h);
+  }
+  first.load(rt::URLRequest(server_.url("/slow")));
+  waiting.load(rt::URLRequest(server_.url("/text?OsType=waiting&code=1")));
+  auto waitFor = [&](size_t n) {
+    for (int i = 0; i < 10000 && rt::detail::waitingDownloads(rt()) != n; ++i) std::this_thread::sleep_for(1ms);
+    return rt::detail::waitingDownloads(rt());
+  };
+  ASSERT_EQ(waitFor(1), 1u);
+  waiting.close();
+  // Given up as the download thread takes it, or before: never opened.
+  fresh.load(rt::URLRequest(server_.url("/text?OsType=fresh&code=2")));
+  fresh.close();
+  EXPECT_EQ(waitFor(0), 0u) << "the dropped download stayed in line";
+  EXPECT_FALSE(server_.released());  // the first is still held
+  server_.release();
+  settle();
+  EXPECT_EQ(heardFirst.types, std::vector<std::string>{rt::Event::COMPLETE});
+  EXPECT_TRUE(heardWaiting.types.empty());
+  EXPECT_TRUE(heardFresh.types.empty());
+  EXPECT_EQ(server_.target(), "");  // neither /text was ever asked for
+}
+
+/// Sets an environment variable for a scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* was = std::getenv(name)) was_ = was;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (was_) ::setenv(name_, was_->c_str(), 1);
+    else ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> was_;
+};
+
+TEST_F(Http, AProxyNamedInTheEnvironmentIsNeverUsed) {
+  // A proxy that accepts connections and never answers: a download sent
+  // there would time out.
+  int proxyPort = 0;
+  const int proxy = demo::listenOnLoopback(proxyPort);
+  const std::string proxyUrl = "http://127.0.0.1:" + std::to_string(proxyPort);
+  rt::URLLoader::limits().readTimeout = 2s;
+  {
+    // Set before the download thread starts (with the first download).
+    ScopedEnv a("http_proxy", proxyUrl), b("HTTP_PROXY", proxyUrl), c("ALL_PROXY", proxyUrl),
+        d("all_proxy", proxyUrl), e("no_proxy", ""), f("NO_PROXY", "");
+    Heard heard = fetch(server_.url("/text?OsType=IOS&code=7"));
+    EXPECT_EQ(heard.types, std::vector<std::string>{rt::Event::COMPLETE}) << heard.text;
+  }
+  EXPECT_EQ(server_.target(), "/text?OsType=IOS&code=7");
+  pollfd p{proxy, POLLIN, 0};
+  EXPECT_EQ(::poll(&p, 1, 0), 0) << "a connection reached the proxy";
+  ::close(proxy);
 }
 
 }  // namespace

@@ -121,9 +121,12 @@ class LoaderFiles : public demo::Fixture {
       }));
   }
   /// Lets every job run, then one tick delivers what they produced.
+  /// Once the workers are done, ticks until all is delivered (a tick
+  /// delivers a bounded number of outcomes).
   void settle() {
     rt().pictureWorkers().waitIdle();
-    rt().tick();
+    do rt().tick();
+    while (rt().hasPendingWork() && rt().frameCount() % 1000 != 0);
   }
   static rt::LoaderContext context(bool offThread) {
     rt::LoaderContext c;

@@ -1,0 +1,33 @@
+#include "platform/handoff.hpp"
+
+#include "platform/runtime.hpp"
+
+namespace rt::detail {
+
+Handoff::Handoff(Runtime& runtime) : runtime_(runtime), runtimeAlive_(runtime.aliveToken()) {
+  runtime_.addOutstanding(+1);
+}
+
+bool Handoff::abandoned() const {
+  std::lock_guard<std::mutex> lock(m_);
+  return abandoned_;
+}
+
+bool Handoff::handOver(std::function<void()> deliver) {
+  std::lock_guard<std::mutex> lock(m_);
+  if (abandoned_ || handedOver_) return false;  // the owner has settled the runtime's count
+  handedOver_ = true;
+  runtime_.postDelivery(std::move(deliver));
+  runtime_.addOutstanding(-1);
+  return true;
+}
+
+void Handoff::abandon() {
+  std::lock_guard<std::mutex> lock(m_);
+  if (abandoned_) return;
+  abandoned_ = true;
+  // Nothing will be handed over now: take back the work's mark on the runtime.
+  if (!handedOver_ && !runtimeAlive_.expired()) runtime_.addOutstanding(-1);
+}
+
+}  // namespace rt::detail

@@ -1,0 +1,45 @@
+#pragma once
+// A piece of work done on another thread for an owner on the main thread that
+// may give it up at any time: a download, a picture read and decoded. Its
+// outcome reaches the owner only through the main thread's queue, and never
+// once the owner has given the work up.
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace rt {
+
+class Runtime;
+
+namespace detail {
+
+/// From its making until its outcome is handed over or it is given up, the
+/// work counts as the runtime's outstanding work (Runtime::hasPendingWork).
+class Handoff {
+ public:
+  /// Main thread.
+  explicit Handoff(Runtime& runtime);
+  Handoff(const Handoff&) = delete;
+  Handoff& operator=(const Handoff&) = delete;
+
+  /// Any thread: whether the owner has given the work up.
+  bool abandoned() const;
+  /// The working thread: queues `deliver` for the main thread as one of the
+  /// frame's deliveries (Runtime::postDelivery), unless the work was given
+  /// up; whether it was queued.
+  bool handOver(std::function<void()> deliver);
+  /// Main thread: gives the work up. Nothing is handed over from now on; an
+  /// outcome already queued is for the owner to drop. A runtime that has gone
+  /// is not touched.
+  void abandon();
+
+ private:
+  Runtime& runtime_;
+  std::weak_ptr<const void> runtimeAlive_;
+  mutable std::mutex m_;     // guards the two below
+  bool abandoned_ = false;
+  bool handedOver_ = false;
+};
+
+}  // namespace detail
+}  // namespace rt
