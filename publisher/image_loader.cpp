@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <exception>
 #include <filesystem>
 #include <mutex>
@@ -37,6 +38,18 @@ BeingRead& beingRead() {
 /// Entries of the cache folder looked at when its figures are taken: a folder
 /// stuffed with other files costs a bounded scan.
 constexpr size_t kMostEntriesScanned = 1 << 16;
+
+/// The icons on their way, all tiles together (main thread only): a tile
+/// holds a turn from the start of its download until its picture is placed
+/// or has failed; the others wait, in the order they came.
+struct Turns {
+  size_t taken = 0;
+  std::deque<ImageLoader*> waiting;
+};
+Turns& turns() {
+  static Turns t;
+  return t;
+}
 
 }  // namespace
 
@@ -232,7 +245,8 @@ ImageLoader::ImageLoader(double _w, double _h, double _ix, double _iy, const std
     // as one ends.
     loader->group = "icons";
     loader->groupLimit = std::max(1, settings().maxIconDownloads);
-    startDownload(url);
+    url_ = url;
+    awaitTurn();
   } catch (const std::exception& e) {
     rt::trace(std::string("Unable to load URL:") + e.what());
   }
@@ -258,12 +272,40 @@ ImageLoader::Entry ImageLoader::checkEntry() {
   return Entry::Blocked;
 }
 
-void ImageLoader::startDownload(const std::string& url) {
+void ImageLoader::awaitTurn() {
+  Turns& t = turns();
+  if (t.taken >= std::max<size_t>(1, settings().maxIconsArriving)) {
+    t.waiting.push_back(this);
+    return;
+  }
+  ++t.taken;
+  hasTurn_ = true;
+  startDownload();
+}
+
+void ImageLoader::endTurn() {
+  Turns& t = turns();
+  if (!hasTurn_) {
+    std::erase(t.waiting, this);
+    return;
+  }
+  hasTurn_ = false;
+  --t.taken;
+  while (!t.waiting.empty() && t.taken < std::max<size_t>(1, settings().maxIconsArriving)) {
+    ImageLoader* next = t.waiting.front();
+    t.waiting.pop_front();
+    ++t.taken;
+    next->hasTurn_ = true;
+    next->startDownload();
+  }
+}
+
+void ImageLoader::startDownload() {
   try {
-    loader->load(rt::URLRequest(url));
+    loader->load(rt::URLRequest(url_));
   } catch (const std::exception& e) {
     rt::trace(std::string("Unable to load URL:") + e.what());
-    return;
+    endTurn();
   }
 }
 
@@ -274,6 +316,7 @@ void ImageLoader::setReading(bool reading) {
 }
 
 ImageLoader::~ImageLoader() {
+  endTurn();
   setReading(false);
   // The display loader goes with the tile, and its work with it; the tile
   // stops listening all the same.
@@ -286,7 +329,7 @@ ImageLoader::~ImageLoader() {
 }
 
 // A failed download leaves no file: the next run tries again.
-void ImageLoader::DownloadFailed(rt::Event&) {}
+void ImageLoader::DownloadFailed(rt::Event&) { endTurn(); }
 
 void ImageLoader::SaveFiles(rt::Event&) {
   // The download has ended (its slot went to the next tile on the download
@@ -302,6 +345,7 @@ void ImageLoader::SaveFiles(rt::Event&) {
   if (!size || size->width > side || size->height > side) {
     rt::trace(CodeStr + ".png: no picture of at most " + std::to_string(side) + " x " + std::to_string(side) +
               " pixels, not cached");
+    endTurn();
     return;
   }
   startImageLoad();
@@ -350,6 +394,7 @@ void ImageLoader::LoadImgFile(rt::Event&) {
   if (FileTmp) rt::trace(FileTmp->url());
   setReading(false);
   FileTmp.reset();
+  endTurn();
   AddImg();
 }
 
@@ -377,6 +422,7 @@ void ImageLoader::PictureFailed(rt::Event& e) {
   // A cache file that is no picture would fail in every later run: remove it
   // so that the next run downloads the icon again. (Downloaded bytes that
   // are no picture were never written; the line is the same for them.)
+  endTurn();
   if (!FileTmp) return;
   setReading(false);
   std::error_code ec;

@@ -8,7 +8,8 @@
 //
 // What the server sends is bounded (see Settings): a few downloads at once,
 // the others waiting their turn (a slot is free again as soon as its download
-// has ended); an icon too large on the wire or in pixels is no picture and is
+// has ended), and a bounded number of icons on their way at once (downloaded
+// and not yet decoded); an icon too large on the wire or in pixels is no picture and is
 // not cached; the file is written, and the picture read and decoded, off the
 // main thread, and only what the tile shows is kept (reduced to the tile's
 // size); the cache keeps within a count of files and a size, the oldest going
@@ -137,9 +138,16 @@ class ImageLoader : public rt::MovieClip {
   /// the downloaded bytes: the cache file, if there is one, is removed.
   void PictureFailed(rt::Event& e);
   void DownloadFailed(rt::Event& e);
-  /// Starts the download (it waits its turn among the icons' downloads); one
-  /// that cannot start is traced.
-  void startDownload(const std::string& url);
+  /// Starts the download once the tile's turn has come: at most
+  /// `maxIconsArriving` icons of all tiles are on their way at once (their
+  /// bodies downloaded or being decoded), the others wait in order.
+  void awaitTurn();
+  /// The tile's icon has arrived, or failed, or the tile goes: the next
+  /// waiting tile's download starts.
+  void endTurn();
+  /// Starts the download (at most a few of the icons' downloads run at once,
+  /// on the download thread); one that cannot start is traced.
+  void startDownload();
   void setReading(bool reading);
   /// Looks at what stands where the cache file goes, without following a
   /// link: a regular file is read; anything else is removed, and whether the
@@ -156,6 +164,8 @@ class ImageLoader : public rt::MovieClip {
   /// The icon cache; its folder is not used when it is no real folder.
   std::shared_ptr<IconCache> cache_;
   bool reading_ = false;      // its cache file is being read
+  std::string url_;           // the icon's address
+  bool hasTurn_ = false;      // its icon is on its way
 };
 
 }  // namespace publisher

@@ -40,6 +40,10 @@ struct Settings {
   size_t maxStripEntries = 64;
   /// Icon downloads at once; the other tiles wait their turn.
   int maxIconDownloads = 4;
+  /// Icons on their way at once (downloading, downloaded and waiting for a
+  /// picture worker, or being decoded); the other tiles wait their turn, so
+  /// that the bodies held at once stay bounded.
+  size_t maxIconsArriving = 32;
   /// An icon larger than this on the wire counts as no picture (its download
   /// is abandoned as soon as it passes this).
   size_t maxIconBytes = 512 * 1024;

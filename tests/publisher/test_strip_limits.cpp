@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/bitmap.hpp"
@@ -51,6 +52,7 @@ TEST(StripSettings, TheLimitsDefaultToTheBoundsOfTheGame) {
   const publisher::Settings s;
   EXPECT_EQ(s.maxStripEntries, 64u);
   EXPECT_EQ(s.maxIconDownloads, 4);
+  EXPECT_EQ(s.maxIconsArriving, 32u);
   EXPECT_EQ(s.maxIconBytes, 512u * 1024);
   EXPECT_EQ(s.maxIconSide, 1024);
   EXPECT_EQ(s.iconCacheBytes, 16u * 1024 * 1024);
@@ -244,6 +246,29 @@ TEST_F(StripLimits, ASlotIsFreeAgainOnceItsDownloadHasEndedAndAllArePlacedWithin
   ASSERT_TRUE(placed());
   EXPECT_LE(frames - replyFrame, 5) << "with " << slots << " downloads at once";
   EXPECT_EQ(server_.requests().size(), size_t(games) + 1);
+}
+
+TEST_F(StripLimits, TheIconsOnTheirWayAreBoundedWhileThePictureWorkersAreBusy) {
+  // The picture workers are held: the icons downloaded wait for them, and no
+  // more than the bound are downloaded meanwhile, however many frames pass.
+  publisher::settings().maxIconsArriving = 3;
+  std::vector<std::string> codes;
+  for (int i = 0; i < 12; ++i) codes.push_back("w" + std::to_string(i));
+  start(reply(codes));
+  strip_test::BlockedPictureWorkers blocked(*runtime_);
+  tickUntil([&] { return server_.requests().size() >= 1u + 3u; });
+  for (int i = 0; i < 30; ++i) {
+    runtime_->tick();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(server_.requests().size(), 1u + 3u);  // the list and three icons
+  blocked.release();
+  settle();
+  for (size_t i = 0; i < codes.size(); ++i) {
+    ASSERT_NE(tile(i), nullptr) << i;
+    EXPECT_NE(picture(*tile(i)), nullptr) << i;
+  }
+  EXPECT_EQ(server_.requests().size(), 1u + 12u);
 }
 
 TEST_F(StripLimits, AnIconOverTheDownloadCapIsAbandonedOnTheWire) {
