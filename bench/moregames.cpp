@@ -13,6 +13,9 @@
 //   icons        the tiles that got their picture
 //   placed_frames the frames from the reply's frame until every tile that
 //                got its picture had it (the last picture placed)
+//   wait_frames  the most frames an outcome (a download's, a picture's) waited
+//                in the main thread's queue before it was handled: a picture
+//                is placed within this many frames of its decoding
 // Cold: an empty icon cache (every icon downloaded and written). Warm: every
 // icon read from the cache. Ordinary: 64 icons of 128 x 128, downloaded. InflateBomb and ScanBomb: every icon a hostile
 // picture within the byte and side limits (a 1024 x 1024 PNG whose data
@@ -22,6 +25,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -125,6 +129,7 @@ struct Figures {
   double rssMB = 0;
   int icons = 0;
   int placedFrames = 0;
+  int waitFrames = 0;
 };
 
 /// The tiles of the strip that show their picture.
@@ -161,14 +166,26 @@ Figures loadStrip(const Server& server, const fs::path& dataDir) {
   auto& strip = *root->child<publisher::ads>("ads").GameAd;
   const auto deadline = Clock::now() + std::chrono::seconds(60);
   int frames = 0, replyFrame = 0, placed = 0;
+  // The frame each outcome still queued after a tick arrived by (FIFO): how
+  // long the oldest waited.
+  std::deque<int> queuedSince;
   do {
     ++frames;
     const bool listed = strip.numChildren() > 0;
+    // Outcomes that came since the last tick wait from this frame on.
+    for (size_t queued = runtime->queuedDeliveries(); queuedSince.size() < queued;) queuedSince.push_back(frames);
     const auto t0 = Clock::now();
     const double cpu0 = threadCpuMs();
     runtime->tick();
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     const double cpu = threadCpuMs() - cpu0;
+    // A tick handles the oldest outcomes first; those that came during it
+    // wait for the next.
+    const size_t left = runtime->queuedDeliveries();
+    while (queuedSince.size() > left) {
+      f.waitFrames = std::max(f.waitFrames, frames - queuedSince.front() + 1);
+      queuedSince.pop_front();
+    }
     f.stallMs = std::max(f.stallMs, ms);
     f.stallCpuMs = std::max(f.stallCpuMs, cpu);
     if (!listed && strip.numChildren() > 0) {
@@ -206,6 +223,7 @@ void report(benchmark::State& state, const Figures& f, size_t iconBytes) {
   state.counters["rss_MB"] = f.rssMB;
   state.counters["icons"] = f.icons;
   state.counters["placed_frames"] = f.placedFrames;
+  state.counters["wait_frames"] = f.waitFrames;
   state.counters["icon_KiB"] = static_cast<double>(iconBytes) / 1024.0;
 }
 

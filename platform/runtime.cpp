@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -42,6 +43,11 @@ Runtime::Runtime(RuntimeConfig config) : config_(std::move(config)) {
   if (!config_.audio) config_.audio = std::make_shared<RecordingAudio>();
   if (config_.dataDir.empty()) config_.dataDir = std::filesystem::temp_directory_path() / "escape-data";
   g_current = this;
+  // Large blocks (downloaded bodies, pictures being decoded) are made on one
+  // thread and freed on another: each is mapped on its own, so that freeing
+  // it gives the memory back at once rather than leaving it in a thread's heap.
+  static const bool largeBlocksMapped = mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1;
+  (void)largeBlocksMapped;
   started_ = std::chrono::steady_clock::now();
   // What writes of the data folder left when their process died: flushes
   // of stores that were not yet in place are put there, the rest removed.
@@ -274,6 +280,11 @@ bool Runtime::hasPendingWork() {
 }
 
 void Runtime::drainQueue() { runQueue(SIZE_MAX); }
+
+size_t Runtime::queuedDeliveries() {
+  std::lock_guard<std::mutex> lock(queueMutex_);
+  return static_cast<size_t>(std::count_if(queue_.begin(), queue_.end(), [](const Queued& q) { return q.delivery; }));
+}
 
 void Runtime::runQueue(size_t deliveries) {
   std::deque<Queued> work;

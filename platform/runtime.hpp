@@ -114,6 +114,8 @@ class Runtime {
   /// spreads over a few frames and everything queued keeps its order.
   void postDelivery(std::function<void()> fn);
   static constexpr size_t kDeliveriesPerFrame = 32;
+  /// Deliveries queued now (for measurements).
+  size_t queuedDeliveries();
   /// Work posted but not yet delivered, plus work still running elsewhere.
   bool hasPendingWork();
   /// Work still running on other threads (not yet posted).
