@@ -236,6 +236,7 @@ class Downloads {
     Clock::time_point started;
     Clock::time_point progress;   // the last line of the head or bytes of the body
     std::string reason;           // why this side stopped it, if it did
+    std::string thrown;           // what a callback of it threw, if one did
 
     size_t bodySize() const { return job->binary ? bytes.size() : text.size(); }
   };
@@ -294,7 +295,7 @@ class Downloads {
       if (t.job->binary) t.bytes.insert(t.bytes.end(), data, data + len);
       else t.text.append(data, len);
     } catch (...) {
-      t.reason = whatWasThrown(std::current_exception());
+      t.thrown = t.reason = whatWasThrown(std::current_exception());
       return 0;
     }
     return len;
@@ -433,11 +434,12 @@ class Downloads {
   /// What the thread itself threw while it ran a download: a trace line, and
   /// the failure of that download.
   void failed(Transfer& t, std::exception_ptr thrown) {
-    const std::string why = whatWasThrown(thrown);
-    const std::string url = t.job->url;
-    runtime_.post([url, why] { trace("the download of " + url + " failed: " + why); });
-    t.reason = why;
-    report(t, failure(why));
+    t.thrown = t.reason = whatWasThrown(thrown);
+    traceThrown(t);
+    report(t, failure(t.reason));
+  }
+  void traceThrown(const Transfer& t) {
+    runtime_.post([line = "the download of " + t.job->url + " failed: " + t.thrown] { trace(line); });
   }
 
   /// The time-outs this thread keeps (libcurl's own are in seconds) and the
@@ -532,6 +534,7 @@ class Downloads {
                                [&](const auto& t) { return t->easy == msg->easy_handle; });
         if (it == transfers_.end()) continue;
         try {
+          if (!(*it)->thrown.empty()) traceThrown(**it);
           report(**it, outcomeOf(**it, msg->data.result));
         } catch (...) {
           failed(**it, std::current_exception());
