@@ -1,5 +1,8 @@
 #include "platform/handoff.hpp"
 
+#include <new>
+#include <stdexcept>
+
 #include "platform/runtime.hpp"
 
 namespace rt::detail {
@@ -28,6 +31,21 @@ void Handoff::abandon() {
   abandoned_ = true;
   // Nothing will be handed over now: take back the work's mark on the runtime.
   if (!handedOver_ && !runtimeAlive_.expired()) runtime_.addOutstanding(-1);
+}
+
+std::string whatWasThrown(std::exception_ptr thrown) {
+  std::string why = "an unknown failure";
+  try {
+    std::rethrow_exception(thrown);
+  } catch (const std::bad_alloc&) {
+    why = "out of memory";
+  } catch (const std::exception& e) {
+    why = e.what();
+  } catch (...) {
+  }
+  for (char& c : why)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  return why;
 }
 
 }  // namespace rt::detail

@@ -3,9 +3,11 @@
 // may give it up at any time: a download, a picture read and decoded. Its
 // outcome reaches the owner only through the main thread's queue, and never
 // once the owner has given the work up.
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace rt {
 
@@ -40,6 +42,10 @@ class Handoff {
   bool abandoned_ = false;
   bool handedOver_ = false;
 };
+
+/// What was thrown by such work, in a few words on one line ("out of memory"
+/// for a failed allocation).
+std::string whatWasThrown(std::exception_ptr thrown);
 
 }  // namespace detail
 }  // namespace rt

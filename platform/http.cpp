@@ -110,21 +110,7 @@ void initCurlOnce() {
 
 std::string ms(std::chrono::milliseconds t) { return std::to_string(t.count()) + " ms"; }
 
-/// What was thrown, in a few words on one line.
-std::string whatWasThrown(std::exception_ptr thrown) {
-  std::string why = "an unknown failure";
-  try {
-    std::rethrow_exception(thrown);
-  } catch (const std::bad_alloc&) {
-    why = "out of memory";
-  } catch (const std::exception& e) {
-    why = e.what();
-  } catch (...) {
-  }
-  for (char& c : why)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-  return why;
-}
+using detail::whatWasThrown;
 
 }  // namespace
 

@@ -371,18 +371,7 @@ std::shared_ptr<BitmapData> decodeChecked(std::span<const uint8_t> bytes, const 
 }
 
 /// What was thrown, in a few words on one line.
-std::string reasonOf(std::exception_ptr thrown) {
-  std::string why = "an unknown failure";
-  try {
-    std::rethrow_exception(thrown);
-  } catch (const std::exception& e) {
-    why = e.what();
-  } catch (...) {
-  }
-  for (char& c : why)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
-  return why;
-}
+std::string reasonOf(std::exception_ptr thrown) { return detail::whatWasThrown(thrown); }
 
 }  // namespace
 
