@@ -249,6 +249,12 @@ void Runtime::clearTimeout(int id) {
   timers_.erase(it);
 }
 
+WorkerPool::FailureSink Runtime::failureTrace(std::string what) {
+  return [this, what = std::move(what)](const std::string& why) {
+    post([this, line = what + " failed: " + why] { trace(line); });
+  };
+}
+
 void Runtime::post(std::function<void()> fn) {
   std::lock_guard<std::mutex> lock(queueMutex_);
   queue_.push_back({std::move(fn), false});

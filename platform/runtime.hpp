@@ -216,10 +216,12 @@ class Runtime {
   };
   std::deque<Queued> queue_;
   int outstanding_ = 0;
+  /// A trace line, delivered by the tick, for work of a pool that threw.
+  WorkerPool::FailureSink failureTrace(std::string what);
   // Joined when the runtime goes (what they still hold queued runs first), so
   // no work of theirs outlives the runtime.
-  std::unique_ptr<WorkerPool> pictureWorkers_ = std::make_unique<WorkerPool>(2);
-  std::unique_ptr<WorkerPool> storeWriter_ = std::make_unique<WorkerPool>(1);
+  std::unique_ptr<WorkerPool> pictureWorkers_ = std::make_unique<WorkerPool>(2, failureTrace("a picture job"));
+  std::unique_ptr<WorkerPool> storeWriter_ = std::make_unique<WorkerPool>(1, failureTrace("a store write"));
   // The runtime is its only owner: downloads keep a weak reference, so that
   // a loader that outlives the runtime finds it gone.
   std::shared_ptr<detail::Downloads> downloads_;

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -19,6 +20,23 @@ struct WorkerPool::State {
   int idle = 0;
   int running = 0;
   bool stopping = false;
+  FailureSink failed;
+
+  /// Tells the sink why the work threw; a sink that throws itself is let be.
+  void report(std::exception_ptr error) noexcept {
+    if (!failed) return;
+    std::string why = "an unknown error";
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      why = e.what();
+    } catch (...) {
+    }
+    try {
+      failed(why);
+    } catch (...) {
+    }
+  }
 
   void run() {
     std::unique_lock<std::mutex> lock(m);
@@ -34,7 +52,8 @@ struct WorkerPool::State {
       try {
         work();
       } catch (...) {
-        // The work's own failure: it loses only itself.
+        // The work's own failure: it loses only itself, and is told.
+        report(std::current_exception());
       }
       work = nullptr;
       lock.lock();
@@ -44,7 +63,10 @@ struct WorkerPool::State {
   }
 };
 
-WorkerPool::WorkerPool(int threads) : state_(std::make_unique<State>()) { state_->maxThreads = threads; }
+WorkerPool::WorkerPool(int threads, FailureSink failed) : state_(std::make_unique<State>()) {
+  state_->maxThreads = threads;
+  state_->failed = std::move(failed);
+}
 
 WorkerPool::~WorkerPool() {
   {
@@ -58,6 +80,8 @@ WorkerPool::~WorkerPool() {
 void WorkerPool::submit(std::function<void()> work) {
   State& s = *state_;
   std::lock_guard<std::mutex> lock(s.m);
+  // Once the pool ends its thread list is being joined: it takes nothing more.
+  if (s.stopping) throw Refused();
   s.queue.push_back(std::move(work));
   if (s.idle == 0 && static_cast<int>(s.threads.size()) < s.maxThreads) {
     try {

@@ -3,23 +3,35 @@
 // never runs on them: what they produce is posted to the main thread's queue.
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 namespace rt {
 
 /// A queue of work served by at most `threads` threads, started as work comes.
 /// Work runs in the order submitted; with one thread, one piece after another.
-/// Destroying the pool runs what is still queued, then joins its threads, so
-/// no work outlives its pool. A piece of work that throws loses only itself:
-/// the pool catches it and goes on (work that must report a failure catches
-/// its own).
+/// Destroying the pool runs what was queued before it began to end, then joins
+/// its threads, so no work outlives its pool; work submitted once it has begun
+/// to end is refused. A piece of work that throws loses only itself: the pool
+/// catches it, tells `failed` why (on the worker thread) and goes on.
 class WorkerPool {
  public:
-  explicit WorkerPool(int threads);
+  /// Told, on the worker's thread, why a piece of work threw.
+  using FailureSink = std::function<void(const std::string& why)>;
+
+  /// The refusal of work submitted while the pool is ending.
+  class Refused : public std::runtime_error {
+   public:
+    Refused() : std::runtime_error("the worker threads are ending") {}
+  };
+
+  explicit WorkerPool(int threads, FailureSink failed = {});
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
-  /// Queues the work. Throws std::system_error only when no thread serves the
-  /// pool and none can be started; the work is not queued then.
+  /// Queues the work. Throws Refused once the pool has begun to end, and
+  /// std::system_error when no thread serves the pool and none can be
+  /// started; the work is not queued then.
   void submit(std::function<void()> work);
   /// Blocks until everything submitted so far has run.
   void waitIdle();
