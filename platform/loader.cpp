@@ -440,6 +440,8 @@ struct Loader::Work {
   /// load is abandoned: what has arrived is kept.
   std::optional<std::filesystem::path> saveTo;
   LoaderContext context;
+  /// Called once the bytes are written to `saveTo`.
+  std::function<void()> saved = {};
 
   struct Outcome {
     std::shared_ptr<BitmapData> picture;
@@ -467,6 +469,7 @@ struct Loader::Work {
         reading = true;
         std::string why;
         if (!replaceFile(*saveTo, *bytes, &why)) return {nullptr, fileError(url, why)};
+        if (saved) saved();
         reading = false;
       }
       if (abandoned()) return {nullptr, "", true};
@@ -531,11 +534,12 @@ void Loader::loadBytes(ByteArray&& bytes, const LoaderContext& context) {
   start({"", [held](std::string&) -> std::optional<ByteArray> { return std::move(*held); }, std::nullopt, context});
 }
 
-void Loader::saveAndLoad(const std::filesystem::path& path, ByteArray bytes, const LoaderContext& context) {
+void Loader::saveAndLoad(const std::filesystem::path& path, ByteArray bytes, const LoaderContext& context,
+                         std::function<void()> saved) {
   // The bytes are moved, not copied, into the one run of the work.
   auto held = std::make_shared<ByteArray>(std::move(bytes));
   start({File(path).url(), [held](std::string&) -> std::optional<ByteArray> { return std::move(*held); }, path,
-         context});
+         context, std::move(saved)});
 }
 
 void Loader::abandon() {

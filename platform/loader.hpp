@@ -98,8 +98,10 @@ class Loader : public DisplayObjectContainer {
   /// `decodeOffThread`, and there it is completed even if the loader is
   /// destroyed or loads again meanwhile: only the delivery is given up. A
   /// write that fails is the error event ("Error #2038: File I/O Error." and
-  /// why).
-  void saveAndLoad(const std::filesystem::path& path, ByteArray bytes, const LoaderContext& context = {});
+  /// why). `saved`, if any, is called where the write was done, as soon as
+  /// the file is in place, abandoned or not; it must not throw.
+  void saveAndLoad(const std::filesystem::path& path, ByteArray bytes, const LoaderContext& context = {},
+                   std::function<void()> saved = {});
 
  private:
   struct Job;

@@ -1,6 +1,7 @@
 #include "publisher/image_loader.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <deque>
 #include <exception>
@@ -11,6 +12,9 @@
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "platform/file.hpp"
 #include "platform/http.hpp"
@@ -25,19 +29,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// Cache files being read now, on any thread, which trimming leaves in place.
-struct BeingRead {
+/// Cache files that tiles on the screen show (being read, written or shown),
+/// on any thread, which trimming leaves in place.
+struct Shown {
   std::mutex m;
   std::multiset<fs::path> files;
 };
-BeingRead& beingRead() {
-  static BeingRead b;
-  return b;
+Shown& shownFiles() {
+  static Shown s;
+  return s;
 }
 
 /// Entries of the cache folder looked at when its figures are taken: a folder
 /// stuffed with other files costs a bounded scan.
 constexpr size_t kMostEntriesScanned = 1 << 16;
+
+/// Sets the file's modification time to now, on the entry itself (a link is
+/// never followed); the error, if any.
+std::error_code touch(const fs::path& file) {
+  if (::utimensat(AT_FDCWD, file.c_str(), nullptr, AT_SYMLINK_NOFOLLOW) == 0) return {};
+  return std::error_code(errno, std::generic_category());
+}
 
 /// The icons on their way, all tiles together (main thread only): a tile
 /// holds a turn from the start of its download until its picture is placed
@@ -66,29 +78,54 @@ std::shared_ptr<IconCache> IconCache::open() {
     // Something that is no folder stands there, or none can be made.
   }
   if (!usable) rt::trace("the icon cache is not used: app-storage in the data folder is not a folder");
-  return std::shared_ptr<IconCache>(new IconCache(std::move(dir), usable));
+  const Limits limits{settings().iconCacheBytes, settings().iconCacheFiles};
+  return std::shared_ptr<IconCache>(new IconCache(std::move(dir), usable, &rt::Runtime::current(), limits));
 }
 
-void IconCache::reading(const fs::path& file, bool now) {
-  BeingRead& busy = beingRead();
-  std::lock_guard<std::mutex> lock(busy.m);
+void IconCache::shown(const fs::path& file, bool now) {
+  Shown& screen = shownFiles();
+  std::lock_guard<std::mutex> lock(screen.m);
   if (now) {
-    busy.files.insert(file);
-  } else if (auto it = busy.files.find(file); it != busy.files.end()) {
-    busy.files.erase(it);
+    screen.files.insert(file);
+  } else if (auto it = screen.files.find(file); it != screen.files.end()) {
+    screen.files.erase(it);
   }
 }
 
-void IconCache::added(const std::string& name, uintmax_t bytes) {
-  const Limits limits{settings().iconCacheBytes, settings().iconCacheFiles};
-  const fs::file_time_type written = fs::file_time_type::clock::now();
-  onWorker([this, name, bytes, written, limits](std::vector<std::string>& trace) {
+void IconCache::written(const std::string& name, uintmax_t bytes) noexcept {
+  if (!usable_) return;
+  std::vector<std::string> trace;
+  try {
+    std::lock_guard<std::mutex> lock(m_);
     scan();
     auto [it, fresh] = icons_.try_emplace(name);
     if (!fresh) total_ -= it->second.bytes;
-    it->second = Icon{written, bytes};
+    it->second = Icon{fs::file_time_type::clock::now(), bytes};
     total_ += bytes;
-    trim(limits, trace);
+    trim(trace);
+  } catch (const std::exception& e) {
+    trace.push_back(std::string("the icon cache was not kept: ") + e.what());
+  }
+  post(std::move(trace));
+}
+
+void IconCache::used(const std::string& name) {
+  onWorker([this, name](std::vector<std::string>& trace) {
+    const std::error_code ec = touch(dir_ / name);
+    if (ec == std::errc::no_such_file_or_directory) {
+      // Removed since it was read: nothing of it is kept.
+      if (auto it = icons_.find(name); it != icons_.end()) {
+        total_ -= it->second.bytes;
+        icons_.erase(it);
+      }
+      return;
+    }
+    if (ec) {
+      trace.push_back("the icon cache cannot mark " + name + " as used (" + ec.message() + ")");
+      return;
+    }
+    // Until the figures are taken the file's own time says it.
+    if (auto it = icons_.find(name); it != icons_.end()) it->second.used = fs::file_time_type::clock::now();
   });
 }
 
@@ -101,9 +138,20 @@ void IconCache::removed(const std::string& name) {
   });
 }
 
+void IconCache::post(std::vector<std::string> trace) const {
+  if (trace.empty()) return;
+  try {
+    runtime_->post([trace = std::move(trace)] {
+      for (const std::string& line : trace) rt::trace(line);
+    });
+  } catch (...) {
+    // No memory for the lines: they are lost, the cache is not.
+  }
+}
+
 void IconCache::onWorker(std::function<void(std::vector<std::string>&)> work) {
   if (!usable_) return;
-  rt::Runtime& runtime = rt::Runtime::current();
+  rt::Runtime& runtime = *runtime_;
   // The runtime joins its picture workers before it goes, so the work never
   // outlives it; it counts as the runtime's work until its lines are posted.
   runtime.addOutstanding(+1);
@@ -116,9 +164,7 @@ void IconCache::onWorker(std::function<void(std::vector<std::string>&)> work) {
       } catch (const std::exception& e) {
         trace.push_back(std::string("the icon cache was not kept: ") + e.what());
       }
-      runtime.post([trace = std::move(trace)] {
-        for (const std::string& line : trace) rt::trace(line);
-      });
+      self->post(std::move(trace));
       runtime.addOutstanding(-1);
     });
   } catch (const std::exception& e) {
@@ -140,39 +186,43 @@ void IconCache::scan() {
     if (it->symlink_status(e2).type() != fs::file_type::regular) continue;
     const uintmax_t bytes = it->file_size(e2);
     if (e2) continue;
-    const fs::file_time_type written = it->last_write_time(e2);
+    const fs::file_time_type used = it->last_write_time(e2);
     if (e2) continue;
     // An icon already counted (written since the strip began) keeps its figures.
-    if (icons_.try_emplace(name, Icon{written, bytes}).second) total_ += bytes;
+    if (icons_.try_emplace(name, Icon{used, bytes}).second) total_ += bytes;
   }
 }
 
-void IconCache::trim(const Limits& limits, std::vector<std::string>& trace) {
+void IconCache::trim(std::vector<std::string>& trace) {
+  const Limits& limits = limits_;
   auto over = [&] { return total_ > limits.bytes || icons_.size() > limits.files; };
   if (!over()) return;
-  // The oldest first (by last write, then name).
-  std::vector<std::pair<fs::file_time_type, std::string>> byAge;
-  byAge.reserve(icons_.size());
-  for (const auto& [name, icon] : icons_) byAge.emplace_back(icon.written, name);
-  std::sort(byAge.begin(), byAge.end());
-  BeingRead& busy = beingRead();
-  for (const auto& [written, name] : byAge) {
+  // Those not used for the longest time first (then by name).
+  std::vector<std::pair<fs::file_time_type, std::string>> byUse;
+  byUse.reserve(icons_.size());
+  for (const auto& [name, icon] : icons_) byUse.emplace_back(icon.used, name);
+  std::sort(byUse.begin(), byUse.end());
+  Shown& screen = shownFiles();
+  for (const auto& [used, name] : byUse) {
     if (!over()) break;
     const bool tooLarge = total_ > limits.bytes;
     const fs::path path = dir_ / name;
     bool gone = false, removed = false;
     {
-      // No read of the file starts while it is looked at and removed.
-      std::lock_guard<std::mutex> lock(busy.m);
-      if (busy.files.count(path)) continue;
+      // No tile starts to show the file while it is looked at and removed.
+      std::lock_guard<std::mutex> lock(screen.m);
+      if (screen.files.count(path)) continue;
       std::error_code ec;
       const fs::file_type type = fs::symlink_status(path, ec).type();
       if (type == fs::file_type::regular) {
-        removed = fs::remove(path, ec) && !ec;
-        gone = removed;
-      } else {
-        // Gone since, or something else put there: not an icon of the cache any more.
+        removed = fs::remove(path, ec);
+        // Removed, or gone already; one that cannot be removed still counts.
         gone = !ec;
+      } else if (type == fs::file_type::not_found) {
+        gone = true;
+      } else {
+        // Something else put there: not an icon of the cache any more.
+        gone = !ec && type != fs::file_type::none;
       }
     }
     if (!gone) continue;
@@ -221,9 +271,12 @@ ImageLoader::ImageLoader(double _w, double _h, double _ix, double _iy, const std
     if (!safeFileName(CodeStr)) throw std::invalid_argument("no cache file for the game code \"" + CodeStr + "\"");
     if (cache_->usable()) {
       FileTmp = rt::File(cache_->dir()).resolvePath(CodeStr + ".png");
+      // Shown from now on: the file is not trimmed while it is looked at, read or written.
+      show(FileTmp->path());
       switch (checkEntry()) {
         case Entry::Cached:
           rt::trace(CodeStr + ".png ============>> " + "exists");
+          fromCache_ = true;
           ReadImgFile();
           return;
         case Entry::Blocked:
@@ -309,15 +362,14 @@ void ImageLoader::startDownload() {
   }
 }
 
-void ImageLoader::setReading(bool reading) {
-  if (reading == reading_ || !FileTmp) return;
-  reading_ = reading;
-  IconCache::reading(FileTmp->path(), reading);
+void ImageLoader::show(const std::filesystem::path& file) {
+  IconCache::shown(file, true);
+  shown_ = file;
 }
 
 ImageLoader::~ImageLoader() {
   endTurn();
-  setReading(false);
+  if (shown_) IconCache::shown(*shown_, false);
   // The display loader goes with the tile, and its work with it; the tile
   // stops listening all the same.
   if (imgLoader_) {
@@ -356,10 +408,10 @@ void ImageLoader::SaveFiles(rt::Event&) {
   }
   // The file is written, and the picture decoded from the same bytes, off the
   // main thread; the write goes on even if the tile goes first, and the cache
-  // counts the file from now on.
-  setReading(true);
-  cache_->added(CodeStr + ".png", received.size());
-  imgLoader_->saveAndLoad(FileTmp->path(), std::move(received), iconContext());
+  // counts the file once it is written.
+  const uintmax_t bytes = received.size();
+  imgLoader_->saveAndLoad(FileTmp->path(), std::move(received), iconContext(),
+                          [cache = cache_, name = CodeStr + ".png", bytes] { cache->written(name, bytes); });
 }
 
 rt::LoaderContext ImageLoader::iconContext() const {
@@ -383,7 +435,6 @@ void ImageLoader::ReadImgFile() {
   try {
     startImageLoad();
     imgLoader_->load(rt::URLRequest(FileTmp->url()), iconContext());
-    setReading(true);
   } catch (const std::exception& e) {
     rt::trace(std::string("Unable to load URL:") + e.what());
   }
@@ -392,7 +443,7 @@ void ImageLoader::ReadImgFile() {
 void ImageLoader::LoadImgFile(rt::Event&) {
   bitmap = std::dynamic_pointer_cast<rt::Bitmap>(imgLoader_->contentLoaderInfo().content);
   if (FileTmp) rt::trace(FileTmp->url());
-  setReading(false);
+  if (FileTmp && fromCache_) cache_->used(CodeStr + ".png");
   FileTmp.reset();
   endTurn();
   AddImg();
@@ -424,9 +475,9 @@ void ImageLoader::PictureFailed(rt::Event& e) {
   // are no picture were never written; the line is the same for them.)
   endTurn();
   if (!FileTmp) return;
-  setReading(false);
   std::error_code ec;
   std::filesystem::remove(FileTmp->path(), ec);
+  if (!ec) cache_->removed(CodeStr + ".png");
   rt::trace("removed the cache file " + CodeStr + ".png: " + e.text);
 }
 

@@ -12,10 +12,11 @@
 // and not yet decoded); an icon too large on the wire or in pixels is no picture and is
 // not cached; the file is written, and the picture read and decoded, off the
 // main thread, and only what the tile shows is kept (reduced to the tile's
-// size); the cache keeps within a count of files and a size, the oldest going
-// first. Only regular files are cache files: anything else where one goes is
-// removed, or, when it cannot be (a folder holding files), the icon is not
-// cached.
+// size); the cache keeps within a count of files and a size, the icons not
+// used for the longest time going first and never one that a tile on the
+// screen shows. Only regular files are cache files: anything else where one
+// goes is removed, or, when it cannot be (a folder holding files), the icon is
+// not cached.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -41,51 +42,67 @@ namespace publisher {
 
 /// The icon cache folder as the tiles of one strip use it: the application
 /// storage folder, when it is a real folder. Its figures (the icon files, their
-/// sizes and ages) are taken from the folder once, on a picture worker, when
-/// the first new icon comes, and kept up to date from then on, so that no
-/// frame waits for a scan of the folder. Trimming runs on the picture workers
-/// too, after each new icon.
+/// sizes and when each was last used) are taken from the folder once, on a
+/// picture worker, when the first new icon has been written, and kept up to
+/// date from then on, so that no frame waits for a scan of the folder.
+/// Trimming runs on the picture workers too, after each new icon. An icon
+/// counts only once its file has been checked and written; one whose file is
+/// found missing, or is removed, counts no more. A file's modification time
+/// is when the icon was last used (written, or read and shown), so that later
+/// runs keep the same order.
 class IconCache : public std::enable_shared_from_this<IconCache> {
  public:
   /// The application storage folder of the current runtime, made if missing.
   /// Anything else there (a link, a file) is not used: the cache is then off,
-  /// which one trace line says.
+  /// which one trace line says. The cache keeps within the settings' bounds
+  /// as they are now.
   static std::shared_ptr<IconCache> open();
 
   /// Whether icons are read from and written to the folder.
   bool usable() const { return usable_; }
   const std::filesystem::path& dir() const { return dir_; }
 
-  /// An icon file of `bytes` bytes is being written now: it counts as the
-  /// newest, and the cache is trimmed on a picture worker.
-  void added(const std::string& name, uintmax_t bytes);
+  /// An icon file of `bytes` bytes has been checked and written just now, on
+  /// this (worker) thread: it counts as the one used last, and the cache is
+  /// trimmed here. Never throws; its trace lines reach the main thread.
+  void written(const std::string& name, uintmax_t bytes) noexcept;
+  /// An icon read from its file is shown: it counts as the one used last
+  /// (its file's time is set to now, on a picture worker).
+  void used(const std::string& name);
   /// An icon file was removed: it counts no more.
   void removed(const std::string& name);
 
-  /// Marks a file as being read (or no longer): trimming leaves it in place.
-  static void reading(const std::filesystem::path& file, bool now);
+  /// Marks a file as shown by a tile on the screen (or no longer): trimming
+  /// leaves it in place, whether it is being read, written or shown.
+  static void shown(const std::filesystem::path& file, bool now);
 
  private:
-  IconCache(std::filesystem::path dir, bool usable) : dir_(std::move(dir)), usable_(usable) {}
   struct Limits {
     uintmax_t bytes;
     size_t files;
   };
+  IconCache(std::filesystem::path dir, bool usable, rt::Runtime* runtime, Limits limits)
+      : dir_(std::move(dir)), usable_(usable), runtime_(runtime), limits_(limits) {}
   /// Runs `work` on a picture worker, as work the runtime waits for; its trace
   /// lines reach the main thread.
   void onWorker(std::function<void(std::vector<std::string>& trace)> work);
+  /// Hands trace lines to the main thread.
+  void post(std::vector<std::string> trace) const;
   /// Takes the figures from the folder, if not yet done (lock held).
   void scan();
-  /// Removes the oldest files that are not being read until the cache keeps
-  /// within `limits` (lock held); one trace line for each.
-  void trim(const Limits& limits, std::vector<std::string>& trace);
+  /// Removes the files not used for the longest time, leaving those shown,
+  /// until the cache keeps within its limits (lock held); one trace line for
+  /// each. An entry whose file is gone is forgotten on the way.
+  void trim(std::vector<std::string>& trace);
 
   struct Icon {
-    std::filesystem::file_time_type written;
+    std::filesystem::file_time_type used;
     uintmax_t bytes = 0;
   };
   const std::filesystem::path dir_;
   const bool usable_;
+  rt::Runtime* const runtime_;  // joins its picture workers before it goes
+  const Limits limits_;
   std::mutex m_;  // guards the figures below (worker threads only)
   bool scanned_ = false;
   std::map<std::string, Icon> icons_;  // by file name
@@ -148,7 +165,8 @@ class ImageLoader : public rt::MovieClip {
   /// Starts the download (at most a few of the icons' downloads run at once,
   /// on the download thread); one that cannot start is traced.
   void startDownload();
-  void setReading(bool reading);
+  /// Marks the tile's cache file as shown, for the tile's life.
+  void show(const std::filesystem::path& file);
   /// Looks at what stands where the cache file goes, without following a
   /// link: a regular file is read; anything else is removed, and whether the
   /// icon can be cached is returned.
@@ -163,7 +181,10 @@ class ImageLoader : public rt::MovieClip {
   std::shared_ptr<rt::Loader> imgLoader_;
   /// The icon cache; its folder is not used when it is no real folder.
   std::shared_ptr<IconCache> cache_;
-  bool reading_ = false;      // its cache file is being read
+  /// The cache file the tile shows, which trimming leaves in place.
+  std::optional<std::filesystem::path> shown_;
+  /// The picture was read from its cache file (not downloaded).
+  bool fromCache_ = false;
   std::string url_;           // the icon's address
   bool hasTurn_ = false;      // its icon is on its way
 };

@@ -49,9 +49,12 @@ struct Settings {
   size_t maxIconBytes = 512 * 1024;
   /// An icon wider or taller than this counts as no picture.
   int maxIconSide = 1024;
-  /// The icon cache files together hold at most this; past it the oldest go.
-  uintmax_t iconCacheBytes = 16 * 1024 * 1024;
-  /// The icon cache holds at most this many files; past it the oldest go.
+  /// The icon cache files together hold at most this; past it the icons not
+  /// used for the longest time go. Room for the largest list's icons (64 of
+  /// 512 KiB) and as much again for those of earlier lists.
+  uintmax_t iconCacheBytes = 64 * 1024 * 1024;
+  /// The icon cache holds at most this many files; past it the icons not used
+  /// for the longest time go.
   size_t iconCacheFiles = 256;
   /// An ad unit identifier sent by the server longer than this is not taken.
   size_t maxAdUnitBytes = 256;

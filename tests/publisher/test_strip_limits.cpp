@@ -22,6 +22,7 @@
 #include "publisher/settings.hpp"
 #include "tests/publisher/png_maker.hpp"
 #include "tests/publisher/strip_fixture.hpp"
+#include "tests/support/picture_bombs.hpp"
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST(StripSettings, TheLimitsDefaultToTheBoundsOfTheGame) {
   EXPECT_EQ(s.maxIconsArriving, 32u);
   EXPECT_EQ(s.maxIconBytes, 512u * 1024);
   EXPECT_EQ(s.maxIconSide, 1024);
-  EXPECT_EQ(s.iconCacheBytes, 16u * 1024 * 1024);
+  EXPECT_EQ(s.iconCacheBytes, 64u * 1024 * 1024);
   EXPECT_EQ(s.iconCacheFiles, 256u);
   EXPECT_EQ(s.maxAdUnitBytes, 256u);
 }
@@ -413,6 +414,150 @@ TEST_F(StripLimits, LongListsGetTheirPicturesAndStoreLinks) {
       ASSERT_EQ(opened.size(), 1u) << i;
       EXPECT_EQ(opened[0].url, "itms-apps://itunes.apple.com/app/id" + codes[i]);
     }
+  }
+}
+
+TEST_F(StripLimits, FortyLargeIconsRunTwiceAreDownloadedOnlyOnce) {
+  // Each icon is near the cap on the wire; together they hold more than
+  // 16 MiB. The second run shows them all from the cache.
+  constexpr int kIcons = 40;
+  std::vector<std::string> codes;
+  for (int i = 0; i < kIcons; ++i) {
+    codes.push_back("large" + std::to_string(i));
+    server_.icon(codes.back() + ".png", makePng(8, 8, 0xFF000000u | uint32_t(i), 480 * 1000));
+  }
+  for (const int run : {1, 2}) {
+    SCOPED_TRACE(run);
+    start(reply(codes));
+    settle();
+    for (int i = 0; i < kIcons; ++i) {
+      ASSERT_NE(tile(i), nullptr) << i;
+      EXPECT_NE(picture(*tile(i)), nullptr) << i;
+    }
+    const auto asked = server_.takeRequests();
+    const auto icons =
+        std::count_if(asked.begin(), asked.end(), [](const std::string& p) { return p.starts_with("/ico/"); });
+    EXPECT_EQ(icons, run == 1 ? kIcons : 0);
+    for (const auto& line : runtime_->traceLines()) EXPECT_EQ(line.find("removed"), std::string::npos) << line;
+  }
+  for (const auto& code : codes) EXPECT_EQ(fs::file_size(storage() / (code + ".png")), 480u * 1000) << code;
+}
+
+TEST_F(StripLimits, AnIconRefusedByTheChecksIsNeverCountedAndNeverEvictsAGoodOne) {
+  // Its header declares a small picture, but its data runs far past what the
+  // header needs: refused when it is checked, before it is written. Counted
+  // all the same, it would put the cache over its bound and cost a good icon.
+  const std::string refused = picture_bombs::inflateBombPng(8, 8, 4 * 1024 * 1024);
+  const std::string good = strip_test::kPng;
+  struct Case {
+    const char* name;
+    uintmax_t bytes;
+    size_t files;
+  };
+  const Case cases[] = {
+      {"count", 1u << 30, 3},
+      {"size", 3 * good.size() + refused.size() / 2, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    fs::remove_all(storage(), ec);
+    publisher::settings().iconCacheBytes = c.bytes;
+    publisher::settings().iconCacheFiles = c.files;
+    const auto now = fs::file_time_type::clock::now();
+    for (const char* old : {"good1.png", "good2.png"}) {
+      write(storage() / old, good);
+      fs::last_write_time(storage() / old, now - std::chrono::hours(2));
+    }
+    server_.icon("bad.png", refused);
+    server_.icon("fresh.png", good);
+    start(reply({"bad", "fresh"}));
+    settle();
+    runtime_->pictureWorkers().waitIdle();
+    settle();
+    EXPECT_FALSE(fs::exists(storage() / "bad.png"));
+    for (const char* kept : {"good1.png", "good2.png", "fresh.png"})
+      EXPECT_EQ(read(storage() / kept), good) << kept;
+    for (const auto& line : runtime_->traceLines()) EXPECT_EQ(line.find("removed the old"), std::string::npos) << line;
+    EXPECT_EQ(picture(*tile(0)), nullptr);
+    EXPECT_NE(picture(*tile(1)), nullptr);
+  }
+}
+
+TEST_F(StripLimits, TheIconsOnTheScreenAreNeverTrimmed) {
+  // The list on the screen alone is over the bound: its icons all stay, the
+  // cached ones, however long unused before, as the new one.
+  publisher::settings().iconCacheFiles = 2;
+  const auto now = fs::file_time_type::clock::now();
+  write(storage() / "a.png", strip_test::kPng);
+  fs::last_write_time(storage() / "a.png", now - std::chrono::hours(3));
+  write(storage() / "b.png", strip_test::kPng);
+  fs::last_write_time(storage() / "b.png", now - std::chrono::hours(2));
+  write(storage() / "unlisted.png", strip_test::kPng);
+  fs::last_write_time(storage() / "unlisted.png", now - std::chrono::hours(1));
+  start(reply({"a", "b", "n"}));
+  settle();
+  runtime_->pictureWorkers().waitIdle();
+  for (const char* kept : {"a.png", "b.png", "n.png"}) EXPECT_TRUE(fs::exists(storage() / kept)) << kept;
+  EXPECT_FALSE(fs::exists(storage() / "unlisted.png"));
+  for (size_t i = 0; i < 3; ++i) EXPECT_NE(picture(*tile(i)), nullptr) << i;
+}
+
+TEST_F(StripLimits, TheTrimRemovesTheIconsNotUsedForTheLongestTime) {
+  // "a" was written first but is shown in the first run; "b", written since,
+  // is not: when the second run's new icons put the cache over its bound,
+  // "b" goes, not "a".
+  publisher::settings().iconCacheFiles = 3;
+  const auto now = fs::file_time_type::clock::now();
+  write(storage() / "a.png", strip_test::kPng);
+  fs::last_write_time(storage() / "a.png", now - std::chrono::hours(3));
+  write(storage() / "b.png", strip_test::kPng);
+  fs::last_write_time(storage() / "b.png", now - std::chrono::hours(2));
+  start(reply({"a"}));
+  settle();
+  ASSERT_NE(picture(*tile(0)), nullptr);
+  start(reply({"n1", "n2"}));
+  settle();
+  runtime_->pictureWorkers().waitIdle();
+  EXPECT_FALSE(fs::exists(storage() / "b.png"));
+  EXPECT_TRUE(traced("removed the old cache file b.png: the icon cache holds at most 3 icons"));
+  for (const char* kept : {"a.png", "n1.png", "n2.png"}) EXPECT_TRUE(fs::exists(storage() / kept)) << kept;
+}
+
+TEST_F(StripLimits, AnIconWhoseFileIsMissingOrRemovedCountsNoMore) {
+  // The cache's figures are taken with three icons, at its bound; then one
+  // goes, behind its back or through it; a new one then fits without a trim.
+  for (const bool told : {false, true}) {
+    SCOPED_TRACE(told ? "removed through the cache" : "missing");
+    std::error_code ec;
+    fs::remove_all(storage(), ec);
+    publisher::settings().iconCacheFiles = 3;
+    StripRuntime::start("phone-zh-CN", "");
+    const auto now = fs::file_time_type::clock::now();
+    for (int i = 1; i <= 2; ++i) {
+      const fs::path p = storage() / ("old" + std::to_string(i) + ".png");
+      write(p, strip_test::kPng);
+      fs::last_write_time(p, now - std::chrono::hours(3 - i));
+    }
+    auto cache = publisher::IconCache::open();
+    ASSERT_TRUE(cache->usable());
+    write(storage() / "x.png", strip_test::kPng);
+    cache->written("x.png", strip_test::kPng.size());
+    if (told) {
+      fs::remove(storage() / "x.png");
+      cache->removed("x.png");
+    } else {
+      fs::remove(storage() / "old1.png");
+    }
+    runtime_->pictureWorkers().waitIdle();
+    write(storage() / "y.png", strip_test::kPng);
+    cache->written("y.png", strip_test::kPng.size());
+    settle();
+    EXPECT_TRUE(fs::exists(storage() / "old2.png"));
+    EXPECT_TRUE(fs::exists(storage() / "y.png"));
+    EXPECT_EQ(fs::exists(storage() / "old1.png"), told);
+    EXPECT_EQ(fs::exists(storage() / "x.png"), !told);
+    for (const auto& line : runtime_->traceLines()) EXPECT_EQ(line.find("removed the old"), std::string::npos) << line;
   }
 }
 
