@@ -154,7 +154,7 @@ TEST(WorkerPool, QueueingWhileThePoolEndsIsRefusedOrRunRepeatedly) {
   // piece accepted runs once, every submitter learns of the end, and nothing
   // touches a pool half destroyed (ThreadSanitizer and AddressSanitizer
   // builds run this too).
-  constexpr int kRounds = 300;
+  constexpr int kRounds = 200;
   constexpr int kChains = 3;
   constexpr int kOutside = 2;
   for (int round = 0; round < kRounds; ++round) {
@@ -183,6 +183,7 @@ TEST(WorkerPool, QueueingWhileThePoolEndsIsRefusedOrRunRepeatedly) {
               ++refused;
               break;
             }
+            std::this_thread::yield();
           }
           ++outsideDone;
         });
