@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/handoff.hpp"
+
 namespace rt {
 
 struct WorkerPool::State {
@@ -22,18 +24,12 @@ struct WorkerPool::State {
   bool stopping = false;
   FailureSink failed;
 
-  /// Tells the sink why the work threw; a sink that throws itself is let be.
+  /// Tells the sink why the work threw; a sink that throws itself (as
+  /// finding no memory for the line) is let be.
   void report(std::exception_ptr error) noexcept {
     if (!failed) return;
-    std::string why = "an unknown error";
     try {
-      std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-      why = e.what();
-    } catch (...) {
-    }
-    try {
-      failed(why);
+      failed(detail::whatWasThrown(error));
     } catch (...) {
     }
   }

@@ -43,7 +43,8 @@ TEST(WorkerPool, WorkThatThrowsIsToldWhyAndThePoolGoesOn) {
   const std::vector<Case> cases = {
       {"an exception", [] { throw std::runtime_error("the disk is gone"); }, "the disk is gone"},
       {"a logic error", [] { throw std::out_of_range("entry 7 of 3"); }, "entry 7 of 3"},
-      {"anything else", [] { throw 42; }, "an unknown error"},
+      {"two lines", [] { throw std::runtime_error("cannot write\nx.json"); }, "cannot write x.json"},
+      {"anything else", [] { throw 42; }, "an unknown failure"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -97,6 +98,22 @@ TEST_F(WorkersOfTheRuntime, WorkThatThrowsIsATraceLineOnTheMainThreadAtTheNextTi
   }
 }
 
+/// Submits pieces that count their runs as fast as the pool takes them,
+/// until it refuses one.
+void submitUntilRefused(WorkerPool& pool, std::atomic<int>& accepted, std::atomic<int>& ran,
+                        std::atomic<int>& refused) {
+  for (;;) {
+    try {
+      pool.submit([&ran] { ++ran; });
+      ++accepted;
+    } catch (const WorkerPool::Refused&) {
+      ++refused;
+      return;
+    }
+    std::this_thread::yield();
+  }
+}
+
 TEST(WorkerPool, WorkSubmittedOnceThePoolEndsIsRefused) {
   // Work running while the pool ends queues more: it learns that the pool
   // takes nothing more, and what it queued before ran.
@@ -112,16 +129,7 @@ TEST(WorkerPool, WorkSubmittedOnceThePoolEndsIsRefused) {
         started = true;
       }
       cv.notify_all();
-      for (;;) {
-        try {
-          pool.submit([&ran] { ++ran; });
-          ++accepted;
-        } catch (const WorkerPool::Refused&) {
-          ++refused;
-          return;
-        }
-        std::this_thread::yield();
-      }
+      submitUntilRefused(pool, accepted, ran, refused);
     });
     std::unique_lock<std::mutex> lock(m);
     cv.wait(lock, [&] { return started; });
@@ -175,16 +183,7 @@ TEST(WorkerPool, QueueingWhileThePoolEndsIsRefusedOrRunRepeatedly) {
       }
       for (int i = 0; i < kOutside; ++i)
         outside.emplace_back([&] {
-          for (;;) {
-            try {
-              pool.submit([&ran] { ++ran; });
-              ++accepted;
-            } catch (const WorkerPool::Refused&) {
-              ++refused;
-              break;
-            }
-            std::this_thread::yield();
-          }
+          submitUntilRefused(pool, accepted, ran, refused);
           ++outsideDone;
         });
       // The pool ends after a varying head start of the submitters.

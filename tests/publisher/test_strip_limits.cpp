@@ -38,6 +38,11 @@ class StripLimits : public strip_test::StripServed {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << bytes;
   }
+  /// A cache file last written (or used) `hours` ago.
+  void writeAged(const std::string& name, const std::string& bytes, int hours) {
+    write(storage() / name, bytes);
+    fs::last_write_time(storage() / name, fs::file_time_type::clock::now() - std::chrono::hours(hours));
+  }
   /// A reply listing the games with these codes, each with the icon of the same name.
   static std::string reply(const std::vector<std::string>& codes) {
     std::string names, list;
@@ -464,11 +469,7 @@ TEST_F(StripLimits, AnIconRefusedByTheChecksIsNeverCountedAndNeverEvictsAGoodOne
     fs::remove_all(storage(), ec);
     publisher::settings().iconCacheBytes = c.bytes;
     publisher::settings().iconCacheFiles = c.files;
-    const auto now = fs::file_time_type::clock::now();
-    for (const char* old : {"good1.png", "good2.png"}) {
-      write(storage() / old, good);
-      fs::last_write_time(storage() / old, now - std::chrono::hours(2));
-    }
+    for (const char* old : {"good1.png", "good2.png"}) writeAged(old, good, 2);
     server_.icon("bad.png", refused);
     server_.icon("fresh.png", good);
     start(reply({"bad", "fresh"}));
@@ -488,13 +489,9 @@ TEST_F(StripLimits, TheIconsOnTheScreenAreNeverTrimmed) {
   // The list on the screen alone is over the bound: its icons all stay, the
   // cached ones, however long unused before, as the new one.
   publisher::settings().iconCacheFiles = 2;
-  const auto now = fs::file_time_type::clock::now();
-  write(storage() / "a.png", strip_test::kPng);
-  fs::last_write_time(storage() / "a.png", now - std::chrono::hours(3));
-  write(storage() / "b.png", strip_test::kPng);
-  fs::last_write_time(storage() / "b.png", now - std::chrono::hours(2));
-  write(storage() / "unlisted.png", strip_test::kPng);
-  fs::last_write_time(storage() / "unlisted.png", now - std::chrono::hours(1));
+  writeAged("a.png", strip_test::kPng, 3);
+  writeAged("b.png", strip_test::kPng, 2);
+  writeAged("unlisted.png", strip_test::kPng, 1);
   start(reply({"a", "b", "n"}));
   settle();
   runtime_->pictureWorkers().waitIdle();
@@ -508,11 +505,8 @@ TEST_F(StripLimits, TheTrimRemovesTheIconsNotUsedForTheLongestTime) {
   // is not: when the second run's new icons put the cache over its bound,
   // "b" goes, not "a".
   publisher::settings().iconCacheFiles = 3;
-  const auto now = fs::file_time_type::clock::now();
-  write(storage() / "a.png", strip_test::kPng);
-  fs::last_write_time(storage() / "a.png", now - std::chrono::hours(3));
-  write(storage() / "b.png", strip_test::kPng);
-  fs::last_write_time(storage() / "b.png", now - std::chrono::hours(2));
+  writeAged("a.png", strip_test::kPng, 3);
+  writeAged("b.png", strip_test::kPng, 2);
   start(reply({"a"}));
   settle();
   ASSERT_NE(picture(*tile(0)), nullptr);
@@ -533,12 +527,8 @@ TEST_F(StripLimits, AnIconWhoseFileIsMissingOrRemovedCountsNoMore) {
     fs::remove_all(storage(), ec);
     publisher::settings().iconCacheFiles = 3;
     StripRuntime::start("phone-zh-CN", "");
-    const auto now = fs::file_time_type::clock::now();
-    for (int i = 1; i <= 2; ++i) {
-      const fs::path p = storage() / ("old" + std::to_string(i) + ".png");
-      write(p, strip_test::kPng);
-      fs::last_write_time(p, now - std::chrono::hours(3 - i));
-    }
+    writeAged("old1.png", strip_test::kPng, 2);
+    writeAged("old2.png", strip_test::kPng, 1);
     auto cache = publisher::IconCache::open();
     ASSERT_TRUE(cache->usable());
     write(storage() / "x.png", strip_test::kPng);
