@@ -1,6 +1,7 @@
 // What a store flush costs the main thread, on a real disk: the text is made
-// on the main thread and handed to the runtime's store writer, which writes
-// and syncs it. Wall time ("Time") and the main thread's CPU time ("CPU") are
+// and written to a new file on the main thread (into the page cache, so that
+// it outlives the process), and the runtime's store writer syncs it and puts
+// it in place. Wall time ("Time") and the main thread's CPU time ("CPU") are
 // reported apart; "max_wall_ms" is the slowest single flush of a run.
 //
 // The data folder is $ESCAPE_BENCH_DATA, else bench-store-data in the current

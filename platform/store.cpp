@@ -309,6 +309,9 @@ RawMembers splitMembers(std::string_view t) {
 struct SharedObject::Pending {
   std::mutex m;
   uint64_t latest = 0;
+  /// The newest flush's new file while no writer's job has taken it: a
+  /// newer flush removes it at once, so a store holds at most one.
+  std::shared_ptr<NewFile> queued;
 };
 
 Value StoreData::get(std::string_view key) const {
@@ -549,20 +552,21 @@ bool SharedObject::flush() {
   uint64_t ticket;
   {
     std::lock_guard<std::mutex> lock(pending_->m);
+    if (pending_->queued) pending_->queued->discard();
+    pending_->queued = std::make_shared<NewFile>(std::move(*prepared));
     ticket = ++pending_->latest;
   }
   // The write itself: the newest flush of this store is put in place; one
-  // with a newer one queued behind it is dropped. Whatever it throws is a
-  // failed write.
-  auto newFile = std::make_shared<NewFile>(std::move(*prepared));
-  auto write = [pending = pending_, ticket, newFile]() -> std::optional<WriteFailure> {
+  // with a newer one queued behind it was dropped by that one. Whatever it
+  // throws is a failed write.
+  auto write = [pending = pending_, ticket]() -> std::optional<WriteFailure> {
+    std::shared_ptr<NewFile> newFile;
     try {
       {
         std::lock_guard<std::mutex> lock(pending->m);
-        if (pending->latest != ticket) {
-          newFile->discard();
-          return std::nullopt;
-        }
+        if (pending->latest != ticket || !pending->queued) return std::nullopt;
+        newFile = std::move(pending->queued);
+        pending->queued = nullptr;
       }
       if (g_throwInNextWrite.exchange(false)) throw std::runtime_error("a write that throws, on purpose");
       if (g_failNextRename.exchange(false)) {
@@ -573,10 +577,10 @@ bool SharedObject::flush() {
       if (newFile->commit(&why)) return std::nullopt;
       return why;
     } catch (const std::exception& e) {
-      newFile->discard();
+      if (newFile) newFile->discard();
       return WriteFailure{0, std::string("the write raised an error: ") + e.what()};
     } catch (...) {
-      newFile->discard();
+      if (newFile) newFile->discard();
       return WriteFailure{0, "the write raised an error"};
     }
   };

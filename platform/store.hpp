@@ -96,7 +96,7 @@ class SharedObject {
   static void throwInNextWriteForTest();
 
  private:
-  /// The newest text flushed and not yet taken by the writer; shared with
+  /// The newest flush's new file not yet taken by the writer; shared with
   /// the writer's jobs, so a store may go before its write ran.
   struct Pending;
   /// The text a flush writes; false (with why in `text`) when there is none

@@ -133,6 +133,22 @@ TEST_F(StoreDisk, FlushesReachTheDiskInTheOrderAskedAndANewerOneSupersedesAQueue
   EXPECT_EQ(nOnDisk(a->file()) + " " + nOnDisk(b->file()), "3 2");
 }
 
+TEST_F(StoreDisk, FlushesQueuedBehindABusyWriterHoldOneNewFileAStore) {
+  auto so = rt().store("zozarede");
+  {
+    WriterLatch latch(rt());
+    for (int n = 1; n <= 500; ++n) {
+      so->data.set("n", n);
+      EXPECT_TRUE(so->flush());
+    }
+    size_t newFiles = 0;
+    for (auto& e : fs::directory_iterator(dir_)) newFiles += e.path().filename().string().find(".tmp-") != std::string::npos;
+    EXPECT_EQ(newFiles, 1u);
+  }
+  EXPECT_EQ(reread("zozarede").get("n").toInt(), 500);
+  for (auto& e : fs::directory_iterator(dir_)) EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos);
+}
+
 TEST_F(StoreDisk, AFailedWriteIsTracedOnTheMainThreadAtTheNextTick) {
   auto so = rt().store("zozarede");
   so->data.set("levelsUnlocked", 5);
