@@ -496,7 +496,10 @@ TEST_F(StoreFaults, AFileThatCannotBeOpenedNowIsHeldNeverReplaced) {
       hook.fail(rt::FileStep::Open, c.error);
       so = rt().store(name);
     } else {
-      // The lowest free descriptor is the limit: the next open fails.
+      // The lowest free descriptor is the limit: the next open fails. (No
+      // call on the fixture meanwhile: a sanitizer's own checks may open
+      // files.)
+      rt::Runtime& runtime = rt();
       const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
       ASSERT_GE(probe, 0);
       ::close(probe);
@@ -505,7 +508,7 @@ TEST_F(StoreFaults, AFileThatCannotBeOpenedNowIsHeldNeverReplaced) {
       rlimit low = old;
       low.rlim_cur = rlim_t(probe);
       ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
-      so = rt().store(name);
+      so = runtime.store(name);
       ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
     }
     EXPECT_FALSE(so->held().empty());
