@@ -58,8 +58,10 @@ struct HttpLimits {
   std::chrono::milliseconds totalTimeout{30000};
   size_t maxBody = 4 * 1024 * 1024;
   /// Each line of the response's head (the status line, each header line),
-  /// its line end included. A longer line fails the download, one that never
-  /// ends as soon as this much of it has been read.
+  /// its line end included. A longer line fails the download; one that has
+  /// not ended fails as soon as the download thread finds more than this of
+  /// it read (libcurl, which holds such a line whole, never reads more than
+  /// 100 KiB of it meanwhile, and a line it gives up fails for this reason too).
   size_t maxLine = 8 * 1024;
   /// The response's head as a whole (all its lines, interim 1xx heads too).
   size_t maxHead = 64 * 1024;

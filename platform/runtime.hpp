@@ -94,7 +94,8 @@ class Runtime {
   /// Milliseconds since start (manual or real).
   double now() const;
   /// One frame: advance playing clips, dispatch enter-frame, run due timers,
-  /// deliver finished work. On the manual clock the time moves by one frame.
+  /// deliver finished work (at most kDeliveriesPerFrame outcomes of work done
+  /// elsewhere). On the manual clock the time moves by one frame.
   void tick();
   void tick(int n) {
     for (int i = 0; i < n; ++i) tick();
