@@ -484,9 +484,18 @@ struct ReadFaultCase {
 };
 
 TEST_F(StoreFaults, AFileThatCannotBeOpenedNowIsHeldNeverReplaced) {
-  const ReadFaultCase cases[] = {{"too many open files", 0}, {"permission denied", EACCES}, {"an I/O error", EIO}};
+  const ReadFaultCase cases[] = {{"too many open files", 0},
+                                 {"too many open files (told by the open)", EMFILE},
+                                 {"permission denied", EACCES},
+                                 {"an I/O error", EIO}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers test whether memory is readable through a pipe of their
+    // own: with no descriptor free they report sound objects as invalid. The
+    // same fault, told by the open itself, is the case after this one.
+    if (c.error == 0) continue;
+#endif
     const std::string saved = "{\"levelsUnlocked\": 9, \"kasAlgusJubaOlnud\": 0}";
     const std::string name = std::string("held") + std::to_string(c.error);
     std::ofstream(fileOf(name)) << saved;
