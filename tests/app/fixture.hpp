@@ -7,11 +7,28 @@
 
 #include <filesystem>
 #include <random>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/player.hpp"
+#include "app/run.hpp"
 #include "platform/runtime.hpp"
 
 namespace app_test {
+
+/// What one run of the player printed and how it ended.
+struct RunResult {
+  int code;
+  std::string out, err;
+};
+
+/// Runs the player with these arguments, as main() would.
+inline RunResult runPlayer(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  int code = app::run(args, out, err);
+  return {code, out.str(), err.str()};
+}
 
 inline const char* kMovie = R"({
   "stage": { "width": 800, "height": 480, "frameRate": 30 },

@@ -54,15 +54,8 @@ class RunTest : public ::testing::Test {
     fs::remove_all(base_, ec);
   }
 
-  struct Result {
-    int code;
-    std::string out, err;
-  };
-  Result run(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    int code = app::run(args, out, err);
-    return {code, out.str(), err.str()};
-  }
+  using Result = app_test::RunResult;
+  Result run(std::vector<std::string> args) { return app_test::runPlayer(std::move(args)); }
   fs::path script(const std::string& text, const std::string& name = "s.play") {
     auto p = base_ / name;
     std::ofstream(p, std::ios::binary) << text;

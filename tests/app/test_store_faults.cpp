@@ -41,15 +41,8 @@ class StoreFaultRun : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(base_, ec);
   }
-  struct Result {
-    int code;
-    std::string out, err;
-  };
-  Result run(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    int code = app::run(args, out, err);
-    return {code, out.str(), err.str()};
-  }
+  using Result = app_test::RunResult;
+  Result run(std::vector<std::string> args) { return app_test::runPlayer(std::move(args)); }
   fs::path script(const std::string& text) {
     auto p = base_ / "s.play";
     std::ofstream(p, std::ios::binary) << text;
