@@ -7,9 +7,7 @@
 
 namespace rt::detail {
 
-Handoff::Handoff(Runtime& runtime) : runtime_(runtime), runtimeAlive_(runtime.aliveToken()) {
-  runtime_.addOutstanding(+1);
-}
+Handoff::Handoff(Runtime& runtime) : runtime_(runtime), mark_(runtime) {}
 
 bool Handoff::abandoned() const {
   std::lock_guard<std::mutex> lock(m_);
@@ -21,7 +19,7 @@ bool Handoff::handOver(std::function<void()> deliver) {
   if (abandoned_ || handedOver_) return false;  // the owner has settled the runtime's count
   handedOver_ = true;
   runtime_.postDelivery(std::move(deliver));
-  runtime_.addOutstanding(-1);
+  mark_.release();
   return true;
 }
 
@@ -29,8 +27,8 @@ void Handoff::abandon() {
   std::lock_guard<std::mutex> lock(m_);
   if (abandoned_) return;
   abandoned_ = true;
-  // Nothing will be handed over now: take back the work's mark on the runtime.
-  if (!handedOver_ && !runtimeAlive_.expired()) runtime_.addOutstanding(-1);
+  // Nothing will be handed over now: the work's mark goes.
+  mark_.release();
 }
 
 std::string whatWasThrown(std::exception_ptr thrown) {

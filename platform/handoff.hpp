@@ -9,9 +9,9 @@
 #include <mutex>
 #include <string>
 
-namespace rt {
+#include "platform/runtime.hpp"
 
-class Runtime;
+namespace rt {
 
 namespace detail {
 
@@ -37,7 +37,7 @@ class Handoff {
 
  private:
   Runtime& runtime_;
-  std::weak_ptr<const void> runtimeAlive_;
+  Outstanding mark_;
   mutable std::mutex m_;     // guards the two below
   bool abandoned_ = false;
   bool handedOver_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 #include <malloc.h>
 #include <spawn.h>
@@ -270,19 +271,20 @@ const std::shared_ptr<detail::Downloads>& Runtime::downloads() {
   return downloads_;
 }
 
-void Runtime::addOutstanding(int delta) {
-  std::lock_guard<std::mutex> lock(queueMutex_);
-  outstanding_ += delta;
+Outstanding::Outstanding(Runtime& runtime) : count_(runtime.work_) { count_->running.fetch_add(1); }
+
+void Outstanding::release() noexcept {
+  if (count_) std::exchange(count_, nullptr)->running.fetch_sub(1);
 }
 
-bool Runtime::hasOutstandingWork() {
-  std::lock_guard<std::mutex> lock(queueMutex_);
-  return outstanding_ > 0;
-}
+bool Runtime::hasOutstandingWork() const { return work_->running.load() > 0; }
 
 bool Runtime::hasPendingWork() {
+  // The count first: work posts its outcome before it lets its mark go, so
+  // work seen done here has its outcome in the queue looked at next.
+  if (hasOutstandingWork()) return true;
   std::lock_guard<std::mutex> lock(queueMutex_);
-  return !queue_.empty() || outstanding_ > 0;
+  return !queue_.empty();
 }
 
 void Runtime::drainQueue() { runQueue(SIZE_MAX); }

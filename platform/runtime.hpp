@@ -3,6 +3,7 @@
 // the main-thread queue, trace output, device facts, sound catalogue, local
 // stores, the URL opener and the ad-network setting. One runtime is current at
 // a time; game code reaches it through the free functions below.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -26,7 +27,43 @@ namespace rt {
 
 namespace detail {
 class Downloads;
-}
+/// How much work is still running elsewhere; shared by the runtime and the
+/// marks on it, so that a mark let go after the runtime has gone is harmless.
+struct WorkCount {
+  std::atomic<int> running{0};
+};
+}  // namespace detail
+
+class Runtime;
+
+/// The one way work done elsewhere (on a worker, the writer, the download
+/// thread) counts as the runtime's outstanding work (Runtime::hasPendingWork,
+/// which a player script waits on): a mark from its making until it is let
+/// go (release, or its end), from any thread. Work that will still change
+/// what the data folder holds keeps its mark until it has; work whose outcome
+/// goes through the main thread's queue lets go only after it has posted it.
+class Outstanding {
+ public:
+  Outstanding() = default;
+  explicit Outstanding(Runtime& runtime);
+  Outstanding(Outstanding&& other) noexcept : count_(std::move(other.count_)) {}
+  Outstanding& operator=(Outstanding&& other) noexcept {
+    if (this != &other) {
+      release();
+      count_ = std::move(other.count_);
+    }
+    return *this;
+  }
+  Outstanding(const Outstanding&) = delete;
+  Outstanding& operator=(const Outstanding&) = delete;
+  ~Outstanding() { release(); }
+  /// Lets the mark go (once; later calls do nothing).
+  void release() noexcept;
+  bool held() const { return count_ != nullptr; }
+
+ private:
+  std::shared_ptr<detail::WorkCount> count_;
+};
 
 /// The simulated ad network: whether requests fill, and how long they take.
 struct AdSettings {
@@ -119,9 +156,8 @@ class Runtime {
   size_t queuedDeliveries();
   /// Work posted but not yet delivered, plus work still running elsewhere.
   bool hasPendingWork();
-  /// Work still running on other threads (not yet posted).
-  bool hasOutstandingWork();
-  void addOutstanding(int delta);
+  /// Work still running on other threads (not yet posted): marks held.
+  bool hasOutstandingWork() const;
   /// Runs all queued work now (the tick runs it within its budget).
   void drainQueue();
   /// Expires when the runtime goes: work that outlives it leaves it alone.
@@ -216,7 +252,8 @@ class Runtime {
     bool delivery = false;
   };
   std::deque<Queued> queue_;
-  int outstanding_ = 0;
+  friend class Outstanding;
+  std::shared_ptr<detail::WorkCount> work_ = std::make_shared<detail::WorkCount>();
   /// A trace line, delivered by the tick, for work of a pool that threw.
   WorkerPool::FailureSink failureTrace(std::string what);
   // Joined when the runtime goes (what they still hold queued runs first), so

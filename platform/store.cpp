@@ -589,19 +589,19 @@ bool SharedObject::flush() {
     // Until it is written the write counts as the runtime's work still
     // running elsewhere (a failure's lines are posted first), so a player
     // script or a test that lets such work finish sees it done.
-    runtime.addOutstanding(+1);
+    auto mark = std::make_shared<Outstanding>(runtime);
     Writing::of().begin(file_);
     try {
       // The runtime joins its writer before it goes: the job may hold it.
-      runtime.storeWriter().submit([write, runtime = &runtime, file = file_, name = name_] {
+      runtime.storeWriter().submit([write, mark, runtime = &runtime, file = file_, name = name_] {
         struct Done {
-          Runtime* runtime;
+          Outstanding& mark;
           const fs::path& file;
           ~Done() {
             Writing::of().end(file);
-            runtime->addOutstanding(-1);
+            mark.release();
           }
-        } done{runtime, file};
+        } done{*mark, file};
         std::optional<WriteFailure> failure = write();
         if (!failure) return;
         try {
@@ -619,7 +619,7 @@ bool SharedObject::flush() {
     } catch (const std::exception&) {
       // No thread can serve the writer: write here.
       Writing::of().end(file_);
-      runtime.addOutstanding(-1);
+      mark->release();
     }
   }
   if (std::optional<WriteFailure> failure = write()) {

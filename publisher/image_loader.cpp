@@ -154,9 +154,9 @@ void IconCache::onWorker(std::function<void(std::vector<std::string>&)> work) {
   rt::Runtime& runtime = *runtime_;
   // The runtime joins its picture workers before it goes, so the work never
   // outlives it; it counts as the runtime's work until its lines are posted.
-  runtime.addOutstanding(+1);
+  auto mark = std::make_shared<rt::Outstanding>(runtime);
   try {
-    runtime.pictureWorkers().submit([self = shared_from_this(), &runtime, work = std::move(work)] {
+    runtime.pictureWorkers().submit([self = shared_from_this(), mark, work = std::move(work)] {
       std::vector<std::string> trace;
       try {
         std::lock_guard<std::mutex> lock(self->m_);
@@ -165,10 +165,10 @@ void IconCache::onWorker(std::function<void(std::vector<std::string>&)> work) {
         trace.push_back(std::string("the icon cache was not kept: ") + e.what());
       }
       self->post(std::move(trace));
-      runtime.addOutstanding(-1);
+      mark->release();
     });
   } catch (const std::exception& e) {
-    runtime.addOutstanding(-1);
+    mark->release();
     rt::trace(std::string("the icon cache was not kept: ") + e.what());
   }
 }
