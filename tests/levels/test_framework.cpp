@@ -111,6 +111,7 @@ TEST_F(Framework, SelectionMovesToAnotherItemAndSkipsUnselectableSlots) {
 struct Order {
   int first, second;
 };
+void PrintTo(const Order& o, std::ostream* os) { *os << "slot " << o.first << " then " << o.second; }
 class Combination : public Framework, public ::testing::WithParamInterface<Order> {};
 
 // The combined item lands in the slot touched second; the other is used up;

@@ -166,6 +166,7 @@ struct Leave {
   const char* screen;
   bool fromKeypad;
 };
+void PrintTo(const Leave& l, std::ostream* os) { *os << l.button << (l.fromKeypad ? " from the keypad" : ""); }
 class Level1Leave : public Level1Test, public ::testing::WithParamInterface<Leave> {};
 
 TEST_P(Level1Leave, ASecondVisitStartsFromTheResetState) {

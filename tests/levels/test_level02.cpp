@@ -369,6 +369,7 @@ struct Leave {
   const char* screen;
   bool fromCistern;
 };
+void PrintTo(const Leave& l, std::ostream* os) { *os << l.button << (l.fromCistern ? " from the cistern" : ""); }
 class Level2Leave : public Level2, public ::testing::WithParamInterface<Leave> {};
 
 TEST_P(Level2Leave, ASecondVisitStartsFromTheResetState) {

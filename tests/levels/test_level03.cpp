@@ -179,6 +179,7 @@ TEST_F(Level3, HammerHeadStaysTakenOnTheComputer) {
 struct HammerOrder {
   int first, second;
 };
+void PrintTo(const HammerOrder& o, std::ostream* os) { *os << "slot " << o.first << " then " << o.second; }
 
 class Level3Hammer : public Level3Test, public ::testing::WithParamInterface<HammerOrder> {};
 

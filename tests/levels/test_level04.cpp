@@ -418,6 +418,7 @@ TEST_F(Level04Test, WaterPlaceFillsTheSelectedCupOnce) {
 struct CandleOrder {
   int first, second;
 };
+void PrintTo(const CandleOrder& o, std::ostream* os) { *os << "slot " << o.first << " then " << o.second; }
 
 class Level04Candle : public Level04Test, public ::testing::WithParamInterface<CandleOrder> {};
 
@@ -546,6 +547,7 @@ struct Leave {
   const char* button;
   const char* label;
 };
+void PrintTo(const Leave& l, std::ostream* os) { *os << l.button; }
 
 class Level04Leave : public Level04Test, public ::testing::WithParamInterface<Leave> {};
 

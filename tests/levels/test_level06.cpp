@@ -234,6 +234,7 @@ TEST_F(Level06, StoolShowsItsLegUntilSawnOff) {
 struct HoeOrder {
   int first, second;
 };
+void PrintTo(const HoeOrder& o, std::ostream* os) { *os << "slot " << o.first << " then " << o.second; }
 
 class Level06Hoe : public Level06Test, public ::testing::WithParamInterface<HoeOrder> {};
 
@@ -537,6 +538,7 @@ TEST_F(Level06, MapUnfoldsWhileSelected) {
 struct MapPicture {
   bool unfolded;
 };
+void PrintTo(const MapPicture& p, std::ostream* os) { *os << (p.unfolded ? "unfolded" : "folded"); }
 
 class Level06Dig : public Level06Test, public ::testing::WithParamInterface<MapPicture> {};
 

@@ -325,6 +325,7 @@ TEST_F(Level07, SelectionMovesAndDeselects) {
 struct ToolOrder {
   int first, second;
 };
+void PrintTo(const ToolOrder& o, std::ostream* os) { *os << "slot " << o.first << " then " << o.second; }
 
 class Level07Tool : public Level07, public ::testing::WithParamInterface<ToolOrder> {};
 

@@ -399,6 +399,7 @@ struct BreakPlace {
   const char* via;  // room hotspot to the view the panel is used in ("" for the room)
   int frameAfter;
 };
+void PrintTo(const BreakPlace& p, std::ostream* os) { *os << (*p.via ? p.via : "the room"); }
 
 class Level08Break : public Level08Test, public ::testing::WithParamInterface<BreakPlace> {};
 

@@ -473,6 +473,7 @@ TEST_F(Level11Inventory, SelectingOneSlotTurnsTheOthersOff) {
 struct Order {
   int first, second;
 };
+void PrintTo(const Order& o, std::ostream* os) { *os << "slot " << o.first << " then " << o.second; }
 
 class Level11Combine : public Level11Test, public ::testing::WithParamInterface<Order> {};
 
