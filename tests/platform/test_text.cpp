@@ -12,6 +12,7 @@ struct SequenceCase {
   size_t length;
   bool valid;
 };
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
 
 class Utf8SequenceAt : public ::testing::TestWithParam<SequenceCase> {};
 

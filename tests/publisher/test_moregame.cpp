@@ -143,6 +143,7 @@ struct ReplyCase {
   bool stored;
   size_t children;  // of the strip
 };
+void PrintTo(const ReplyCase& c, std::ostream* os) { *os << c.name; }
 
 class StripReplies : public StripTest, public ::testing::WithParamInterface<ReplyCase> {};
 
