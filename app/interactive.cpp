@@ -2,7 +2,6 @@
 
 #include "app/signals.hpp"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +25,9 @@ constexpr double kRedrawGapMs = 250;
 int runInteractive(Player& player, const InteractiveOptions& options) {
   auto& runtime = player.runtime();
   player.setTraceShown(options.trace);
+  // As on a phone: a touch on a full-screen ad closes the ad and goes no
+  // further.
+  player.setTouchThroughAd(false);
   std::deque<std::string> pending;
   std::string partial;
   bool eof = false;
@@ -43,6 +45,8 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
     StyledText text = render(shown, player.since(), RenderOptions{options.trace});
     if (!status.empty()) text << (status.back() == '\n' ? status : status + "\n");
     if (text == drawn && !force) {
+      // What it holds is on the screen already, notices too.
+      player.takeNewNotices();
       dirty = false;
       return;
     }
@@ -59,6 +63,9 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
     term.flush();
     drawn = std::move(text);
     drawnAt = Clock::now();
+    // The notices in the window have been drawn once: the next command
+    // may clear them.
+    player.takeNewNotices();
     dirty = false;
   };
 
@@ -123,11 +130,11 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
 
     auto now = Clock::now();
     int timeout = next > now ? static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next - now).count()) : 0;
-    // The stop signal's pipe wakes the wait at once.
-    pollfd p[2] = {{eof ? -1 : STDIN_FILENO, POLLIN, 0}, {stopDescriptor(), POLLIN, 0}};
+    // A stop signal wakes the wait at once, whichever thread takes it.
     if (!eof || timeout > 0) {
-      const int n = ::poll(p, 2, timeout);
-      if (n > 0 && !eof && (p[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+      const Wake wake = waitFor(eof ? -1 : STDIN_FILENO, timeout);
+      if (wake == Wake::Stop || stopRequested()) break;
+      if (wake == Wake::Ready) {
         char buf[4096];
         ssize_t got = ::read(STDIN_FILENO, buf, sizeof buf);
         if (got <= 0) {
@@ -141,7 +148,6 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
         }
         if (eof && !partial.empty()) pending.push_back(std::exchange(partial, {}));
       }
-      if (stopRequested()) break;
     }
 
     now = Clock::now();
@@ -163,6 +169,7 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
   }
   if (!options.redraw && options.prompt) term << "\n";
   term.flush();
+  finishRun(player, std::cout, options.colour);
   return 0;
 }
 

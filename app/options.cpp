@@ -85,24 +85,36 @@ bool validHost(const std::string& host, bool bracketed) {
   }
 }
 
-/// The more-games server: an http address with a host, a port from 1 to
-/// 65535 (80 when none is given) and, if need be, the path its pages lie
-/// under. The game asks it over plain http; a bare host[:port] is taken as
-/// such.
+/// The more-games server: "http://", a host, ':' and a port from 1 to 65535,
+/// and, if need be, the path its pages lie under. The game asks it over plain
+/// http; nothing is taken for granted, so a word that is no address is refused
+/// rather than looked up as a host.
 std::string parseServer(const std::string& v) {
   const Fail refused{"--publisher-server: \"" + v +
                      "\" is not an http address with a host and a port from 1 to 65535, such as "
                      "http://127.0.0.1:8080"};
-  const std::string url = v.find("://") == std::string::npos ? "http://" + v : v;
+  constexpr std::string_view kScheme = "http://";
+  if (v.size() < kScheme.size() ||
+      !std::equal(kScheme.begin(), kScheme.end(), v.begin(),
+                  [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
+    throw refused;
   rt::detail::ParsedUrl u;
   try {
-    u = rt::detail::parseUrl(url);
+    u = rt::detail::parseUrl(v);
   } catch (const std::exception&) {
     throw refused;
   }
+  // The port is written out: the authority ends in ':' and digits.
+  const std::string_view rest = std::string_view(v).substr(kScheme.size());
+  const std::string_view authority = rest.substr(0, rest.find('/'));
+  const auto colon = authority.rfind(':');
+  const bool bracketed = authority.starts_with("[");
+  const bool portGiven = colon != std::string_view::npos && colon + 1 < authority.size() &&
+                         (!bracketed || authority[colon - 1] == ']');
   // What the game appends is a path and a query of its own.
-  const bool bracketed = url.compare(url.find("://") + 3, 1, "[") == 0;
-  if (u.scheme != "http" || !validHost(u.host, bracketed) || url.find_first_of("?#") != std::string::npos) throw refused;
+  if (u.scheme != "http" || !validHost(u.host, bracketed) || !portGiven || u.port < 1 ||
+      v.find_first_of("?#") != std::string::npos)
+    throw refused;
   return v;
 }
 
@@ -211,7 +223,8 @@ Plays the room-escape game in the terminal, or runs a script of player commands.
   --ads fill|never|RATE[:SEED]
                           the simulated ad network: always fills, never fills, or fills
                           with chance RATE (0 to 1), drawn from SEED
-  --publisher-server URL  the publisher's more-games server (none by default)
+  --publisher-server http://HOST:PORT[/PATH]
+                          the publisher's more-games server (none by default)
   --open-urls             also open store and web pages in the desktop's browser
   --movie DIR             play another copy of the movie description (*.json files)
   --trace                 show the game's trace output

@@ -1,6 +1,11 @@
 #include "app/player.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <ostream>
 #include <thread>
@@ -91,6 +96,8 @@ std::vector<std::string> Player::takeNewNotices() { return std::exchange(unprint
 void Player::beginCommand() {
   collect();
   since_.clear();
+  // A notice not yet shown stays until it has been.
+  since_.warnings = unprinted_;
 }
 
 std::string Player::where() {
@@ -138,6 +145,10 @@ Outcome Player::act(const Command& c, const Screen* shown) {
   bool press = c.kind == Command::Kind::Touch || c.kind == Command::Kind::Down;
   if (press && rt::AdMob::state().interstitialShowing) {
     rt::AdMob::closeInterstitial();
+    if (!touchThroughAd_) {
+      since_.notes.push_back(kAdClosedOnly);
+      return {};
+    }
     since_.notes.push_back("You closed the full-screen ad.");
   }
   try {
@@ -327,8 +338,83 @@ void settleAndTick(rt::Runtime& runtime, int frames) {
   }
 }
 
-int runScript(Player& player, const Script& script, std::ostream& out, std::ostream& err,
-              const ScriptOptions& options) {
+namespace {
+
+/// A pipe whose ends close when the last holder lets it go.
+struct Pipe {
+  int read = -1, write = -1;
+  Pipe() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+      read = fds[0];
+      write = fds[1];
+    }
+  }
+  ~Pipe() {
+    if (read >= 0) ::close(read);
+    if (write >= 0) ::close(write);
+  }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+};
+
+/// Waits until the store writer has done every write queued so far. A stop
+/// signal past the one that ended the run leaves at once.
+void waitForWrites(rt::Runtime& runtime, Terminal& term) {
+  auto done = std::make_shared<Pipe>();
+  if (done->read < 0) return;
+  try {
+    // The writer runs its work in order: this runs once every write before
+    // it is done.
+    runtime.storeWriter().submit([done] {
+      const char byte = 1;
+      [[maybe_unused]] ssize_t n = ::write(done->write, &byte, 1);
+    });
+  } catch (const std::exception&) {
+    return;  // no writer, so nothing queued on it
+  }
+  const int before = std::min(stopCount(), 1);
+  drainStopDescriptor();
+  bool told = false;
+  while (true) {
+    if (stopCount() > before) {
+      term << StyledText::styled("! left without waiting: the last change may not be saved", "1;31") << "\n";
+      term.flush();
+      std::_Exit(128 + stopRequested());
+    }
+    const Wake wake = waitFor(done->read, told ? -1 : kQuietSaveWaitMs);
+    if (wake == Wake::Ready) return;
+    if (wake == Wake::Stop) drainStopDescriptor();
+    if (wake == Wake::Timeout && !told) {
+      term << std::string("Saving progress: waiting for the disk to finish (press Ctrl-C") +
+                  (before ? " again" : "") + " to leave at once; the last change may then not be saved)\n";
+      term.flush();
+      told = true;
+    }
+  }
+}
+
+}  // namespace
+
+void finishRun(Player& player, std::ostream& out, bool colour) {
+  Terminal term(out, colour);
+  auto& runtime = player.runtime();
+  waitForWrites(runtime, term);
+  // A failed write's lines are on the main thread's queue.
+  try {
+    runtime.drainQueue();
+  } catch (const std::exception&) {
+    // The run is over: what the game raised now changes nothing on the screen.
+  }
+  player.collect();
+  for (const auto& n : player.takeNewNotices()) term << StyledText::styled("! " + n, "1;31") << "\n";
+  term.flush();
+}
+
+namespace {
+
+int runScriptLines(Player& player, const Script& script, std::ostream& out, std::ostream& err,
+                   const ScriptOptions& options) {
   auto& runtime = player.runtime();
   Terminal term(out, options.colour), termErr(err, false);
   player.setTraceShown(options.trace);
@@ -403,6 +489,15 @@ int runScript(Player& player, const Script& script, std::ostream& out, std::ostr
   }
   term.flush();
   return 0;
+}
+
+}  // namespace
+
+int runScript(Player& player, const Script& script, std::ostream& out, std::ostream& err,
+              const ScriptOptions& options) {
+  const int code = runScriptLines(player, script, out, err, options);
+  finishRun(player, out, options.colour);
+  return code;
 }
 
 }  // namespace app

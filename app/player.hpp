@@ -46,15 +46,22 @@ class Player {
   const Since& since() const { return since_; }
   /// The player's remarks have been shown: they are not shown again.
   void dropNotes() { since_.notes.clear(); }
-  /// The runtime's notices (store faults) collected since the last call:
-  /// a script prints them as they come.
+  /// The runtime's notices (store faults, a page the browser could not
+  /// open) not yet shown, which are now: a script prints them as they come,
+  /// the interactive player once it has drawn a screen that holds them. Until
+  /// then a notice stays in the window, whatever commands begin.
   std::vector<std::string> takeNewNotices();
 
   /// Runs a touch, pointer or activation command at once; frames are the
   /// caller's. Screen numbers are read from `shown`, or from the current
-  /// screen when it is null. A full-screen ad that covers the game is closed
-  /// first by a touch or a press.
+  /// screen when it is null. A touch or a press while a full-screen ad covers
+  /// the game closes the ad; whether it then reaches the game is
+  /// setTouchThroughAd's.
   Outcome act(const Command& c, const Screen* shown = nullptr);
+  /// Whether a touch that closes a full-screen ad goes on to the game (a
+  /// script's playthrough, which reads the same whatever the ad network
+  /// fills) or closes the ad only, as on a phone (the interactive player).
+  void setTouchThroughAd(bool through) { touchThroughAd_ = through; }
   /// Checks an expectation against the game now and the current window.
   Outcome check(const Expect& e);
 
@@ -85,6 +92,7 @@ class Player {
   rt::Runtime& runtime_;
   std::vector<std::string> unreported_;
   bool traceShown_ = false;  // trace lines gathered, not yet handed back by collect()
+  bool touchThroughAd_ = true;
   Since since_;
   std::vector<std::string> unprinted_;
   std::set<std::string> movieNames_;
@@ -102,6 +110,19 @@ inline constexpr std::chrono::seconds kSettleLimit{15};
 /// Lets frames pass on the manual clock; before each, work still out on
 /// other threads is given up to kSettleLimit to finish.
 void settleAndTick(rt::Runtime& runtime, int frames);
+
+/// The player's remark on a touch that closed a full-screen ad only.
+inline constexpr const char* kAdClosedOnly = "You closed the full-screen ad; the touch went no further.";
+
+/// How long the end of a run waits quietly for the last store writes before
+/// it says that progress is being saved.
+inline constexpr int kQuietSaveWaitMs = 300;
+
+/// Ends a run on its game: waits for the store writes still queued (saying
+/// so when they take a while; a stop signal while it waits, past the one
+/// that ended the run, ends the process at once with 128 and the signal's
+/// number), then prints the notices not yet shown on `out`.
+void finishRun(Player& player, std::ostream& out, bool colour);
 
 /// Runs a parsed script on a game whose runtime is on the manual clock.
 /// Returns 0 when every line passed, 1 at the first failure (reported on

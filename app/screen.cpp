@@ -398,7 +398,7 @@ StyledText render(const Screen& s, const Since& since, const RenderOptions& o) {
   if (s.level) head = "level " + std::to_string(s.level) + " · " + head;
   out << p.title("== " + head + " ==") << "\n";
   if (!s.view.empty()) out << "  " << s.view << "\n";
-  if (s.ads.fullScreen) out << p.alert("  A full-screen ad covers the game (it closes at your next command).") << "\n";
+  if (s.ads.fullScreen) out << p.alert("  A full-screen ad covers the game (a touch closes it).") << "\n";
   for (const auto& w : since.warnings) out << p.alert("  ! " + w) << "\n";
 
   auto inventory = [&] {

@@ -1,10 +1,12 @@
 #include "platform/runtime.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <thread>
+#include <cstring>
 #include <utility>
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -432,6 +434,7 @@ void Runtime::notice(const std::string& line) {
 }
 
 std::vector<std::string> Runtime::takeNotices() {
+  reapOpeners();
   std::vector<std::string> out(notices_.begin() + static_cast<std::ptrdiff_t>(noticesTaken_), notices_.end());
   noticesTaken_ = notices_.size();
   return out;
@@ -453,19 +456,60 @@ std::shared_ptr<SharedObject> Runtime::store(const std::string& name) {
   return s;
 }
 
+namespace {
+
+/// An address as a notice quotes it: one line, its control bytes shown as
+/// "\xNN".
+std::string quotedAddress(const std::string& url) {
+  std::string out;
+  for (unsigned char c : url) {
+    if (c < 0x20 || c == 0x7F) {
+      static const char* hex = "0123456789abcdef";
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 0xF];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 void Runtime::openUrl(const std::string& url, const std::string& window) {
   opened_.push_back(OpenedUrl{url, window});
-  if (config_.openUrlsOnDesktop) {
-    // Hand the address to the desktop's opener without a shell: the address
-    // is one argument of xdg-open, never parsed as a command.
-    std::thread([url] {
-      if (url.empty() || url[0] == '-') return;
-      const char* argv[] = {"xdg-open", url.c_str(), nullptr};
-      pid_t pid = 0;
-      if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) == 0)
-        waitpid(pid, nullptr, 0);
-    }).detach();
-  }
+  if (!config_.openUrlsOnDesktop) return;
+  reapOpeners();
+  auto fail = [&](const std::string& why) { notice("could not open " + quotedAddress(url) + " in the browser: " + why); };
+  // The address is one argument of xdg-open, never parsed by a shell; one
+  // that starts with '-' would be read as an option, and is never passed.
+  if (url.empty() || url[0] == '-') return fail("an address that starts with '-' is not passed to xdg-open");
+  // The opener's own output stays off the player's screen.
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) return fail("xdg-open could not be started");
+  for (int fd : {0, 1, 2}) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+  const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+  pid_t pid = 0;
+  const int error = posix_spawnp(&pid, "xdg-open", &actions, nullptr, const_cast<char* const*>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error == ENOENT) return fail("xdg-open not found");
+  if (error != 0) return fail(std::string("xdg-open could not be started: ") + std::strerror(error));
+  openers_.push_back(Opener{pid, url});
+}
+
+void Runtime::reapOpeners() {
+  std::erase_if(openers_, [this](const Opener& o) {
+    int status = 0;
+    const pid_t done = ::waitpid(o.pid, &status, WNOHANG);
+    if (done == 0) return false;  // still running
+    if (done == o.pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+      notice("could not open " + quotedAddress(o.url) + " in the browser: xdg-open failed (" +
+             (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
+                                : "signal " + std::to_string(WTERMSIG(status))) +
+             ")");
+    return true;
+  });
 }
 
 std::vector<OpenedUrl> Runtime::takeOpenedUrls() {

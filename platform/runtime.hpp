@@ -3,6 +3,8 @@
 // the main-thread queue, trace output, device facts, sound catalogue, local
 // stores, the URL opener and the ad-network setting. One runtime is current at
 // a time; game code reaches it through the free functions below.
+#include <sys/types.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -199,9 +201,11 @@ class Runtime {
 
   // --- the player's screen ---------------------------------------------------
   /// Tells the player a line on the screen (a store that cannot be read or
-  /// written); main thread. A line already told this run is not told again.
+  /// written, a page the browser could not open); main thread. A line
+  /// already told this run is not told again.
   void notice(const std::string& line);
-  /// Lines told since the last call.
+  /// Lines told since the last call, with those of the desktop's openers
+  /// that have ended since (one that failed is told).
   std::vector<std::string> takeNotices();
 
   // --- sound -----------------------------------------------------------------
@@ -215,6 +219,9 @@ class Runtime {
   std::shared_ptr<SharedObject> store(const std::string& name);
 
   // --- URLs ------------------------------------------------------------------
+  /// Records the address; with openUrlsOnDesktop also starts the desktop's
+  /// opener (xdg-open) on it, from this thread and without a shell. An opener
+  /// that cannot start, or that ends in failure, is a notice.
   void openUrl(const std::string& url, const std::string& window);
   const std::vector<OpenedUrl>& openedUrls() const { return opened_; }
   std::vector<OpenedUrl> takeOpenedUrls();
@@ -277,6 +284,14 @@ class Runtime {
   std::map<std::string, std::shared_ptr<SharedObject>> stores_;
   std::vector<OpenedUrl> opened_;
   size_t openedTaken_ = 0;
+  /// The desktop's openers started and not yet seen to end.
+  struct Opener {
+    pid_t pid;
+    std::string url;
+  };
+  std::vector<Opener> openers_;
+  /// Collects the openers that have ended, telling those that failed.
+  void reapOpeners();
 };
 
 // Free functions in the runtime's style, on the current runtime.

@@ -49,6 +49,7 @@ moregame::moregame(double _w, double _h) : rt::MovieClip("moregame") {
     rt::trace(AdUrl);
     loader_ = std::make_unique<rt::URLLoader>();
     loader_->addEventListener(rt::Event::COMPLETE, rt::Listener(this, &moregame::completeHandler));
+    loader_->addEventListener(rt::Event::IO_ERROR, rt::Listener(this, &moregame::errorHandler));
     loader_->load(rt::URLRequest(AdUrl));
   } catch (const std::exception& e) {
     rt::trace(std::string("Unable to load URL:") + e.what());
@@ -56,6 +57,8 @@ moregame::moregame(double _w, double _h) : rt::MovieClip("moregame") {
 }
 
 moregame::~moregame() = default;
+
+void moregame::errorHandler(rt::Event& e) { rt::trace("more-games request failed: " + e.text); }
 
 void moregame::completeHandler(rt::Event& e) {
   const std::string text = static_cast<rt::URLLoader*>(e.target)->data;

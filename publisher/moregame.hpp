@@ -35,6 +35,9 @@ class moregame : public rt::MovieClip {
   double stage_Height = 0;
 
   void completeHandler(rt::Event& e);
+  /// The request failed (no server there, a refusal, a time-out): a trace
+  /// line says why, and the strip stays empty.
+  void errorHandler(rt::Event& e);
 
   /// The strip's background once drawn, or null.
   rt::Sprite* background() const { return background_; }

@@ -6,10 +6,16 @@
 // logged on standard output as "<method> <target> -> <status>".
 //
 //   pubserver --dir DIR [--port N]     (N = 0 picks a free port; default 8080)
+//
+// A port another server listens on is an error (exit 1): the socket is not
+// shared with it (no SO_REUSEPORT).
 #include <httplib.h>
 #include <signal.h>
+#include <sys/socket.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -30,10 +36,13 @@ bool readFile(const fs::path& p, std::string& out) {
   return true;
 }
 
+const char* kUsage =
+    "usage: pubserver --dir DIR [--port N]\n"
+    "  serves DIR/reply.txt at /gamead/adnew0120.asp?OsType=..&code=.. and DIR/ico/<name>.png at\n"
+    "  /ico/<name>.png on 127.0.0.1, port N (default 8080; 0 picks a free one)\n";
+
 int usage(const char* why) {
-  std::cerr << "pubserver: " << why << "\nusage: pubserver --dir DIR [--port N]\n"
-            << "  serves DIR/reply.txt at /gamead/adnew0120.asp?OsType=..&code=.. and DIR/ico/<name>.png at "
-               "/ico/<name>.png on 127.0.0.1\n";
+  std::cerr << "pubserver: " << why << "\n" << kUsage;
   return 2;
 }
 
@@ -52,7 +61,8 @@ int main(int argc, char** argv) {
       if (*end != '\0' || p < 0 || p > 65535) return usage("--port takes a number from 0 to 65535");
       port = static_cast<int>(p);
     } else if (arg == "--help" || arg == "-h") {
-      return usage("help");
+      std::cout << kUsage;
+      return 0;
     } else {
       return usage(("unknown argument " + arg).c_str());
     }
@@ -61,6 +71,13 @@ int main(int argc, char** argv) {
   if (!fs::is_directory(dir)) return usage(("no such folder: " + dir.string()).c_str());
 
   httplib::Server svr;
+  // cpp-httplib's default turns SO_REUSEPORT on, with which a second server
+  // binds a port already taken and the kernel splits the requests between
+  // the two. Only SO_REUSEADDR (a port left in TIME_WAIT may be taken again).
+  svr.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   svr.Get("/gamead/adnew0120.asp", [&](const httplib::Request& req, httplib::Response& res) {
     if (!req.has_param("OsType") || !req.has_param("code")) {
       res.status = 400;
@@ -100,9 +117,16 @@ int main(int argc, char** argv) {
     svr.stop();
   }).detach();
 
+  errno = 0;
   const int bound = port == 0 ? svr.bind_to_any_port("127.0.0.1") : (svr.bind_to_port("127.0.0.1", port) ? port : -1);
   if (bound < 0) {
-    std::cerr << "pubserver: cannot listen on 127.0.0.1:" << port << "\n";
+    const int error = errno;
+    std::cerr << "pubserver: cannot listen on 127.0.0.1:" << port;
+    if (error == EADDRINUSE)
+      std::cerr << ": the port is taken (another server listens there); give another --port, or 0 for a free one";
+    else if (error != 0)
+      std::cerr << ": " << std::strerror(error);
+    std::cerr << "\n";
     return 1;
   }
   std::cout << "pubserver: serving " << fs::absolute(dir).string() << " on http://127.0.0.1:" << bound << std::endl;

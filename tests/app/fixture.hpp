@@ -5,7 +5,12 @@
 // button; on the manual clock with a fresh data folder.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -29,6 +34,48 @@ inline RunResult runPlayer(std::vector<std::string> args) {
   int code = app::run(args, out, err);
   return {code, out.str(), err.str()};
 }
+
+/// Runs the player in the terminal mode in this process, as main() would,
+/// with `input` on its standard input (then the input's end) and what it
+/// draws kept.
+inline RunResult runInteractively(std::vector<std::string> args, const std::string& input) {
+  int fds[2];
+  EXPECT_EQ(::pipe(fds), 0);
+  // A pipe holds 64 KiB: the commands of a test fit.
+  EXPECT_EQ(::write(fds[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  ::close(fds[1]);
+  const int savedIn = ::dup(STDIN_FILENO);
+  ::dup2(fds[0], STDIN_FILENO);
+  ::close(fds[0]);
+  std::ostringstream out, err;
+  std::streambuf* savedOut = std::cout.rdbuf(out.rdbuf());
+  const int code = app::run(args, out, err);
+  std::cout.rdbuf(savedOut);
+  ::dup2(savedIn, STDIN_FILENO);
+  ::close(savedIn);
+  return {code, out.str(), err.str()};
+}
+
+/// Sets an environment variable for the test's length.
+class EnvVar {
+ public:
+  EnvVar(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~EnvVar() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+  EnvVar(const EnvVar&) = delete;
+  EnvVar& operator=(const EnvVar&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
 
 inline const char* kMovie = R"({
   "stage": { "width": 800, "height": 480, "frameRate": 30 },

@@ -86,9 +86,9 @@ TEST(Options, RefusesWhatIsWrong) {
 }
 
 TEST(Options, ThePublisherServerIsAnHttpAddressWithAHostAndAPort) {
-  for (const char* good : {"http://127.0.0.1:8080", "http://example.com", "example.com:8080", "localhost",
-                           "http://h:80/path", "http://h:1/", "http://h:", "http://h:65535", "http://[::1]:8080",
-                           "http://my-host.example.com.", "http://build_box:80"}) {
+  for (const char* good : {"http://127.0.0.1:8080", "HTTP://example.com:80", "http://h:80/path", "http://h:1/",
+                           "http://h:65535", "http://[::1]:8080", "http://my-host.example.com.:8080",
+                           "http://build_box:80"}) {
     auto r = app::parseOptions({"--publisher-server", good});
     if (auto* e = std::get_if<app::OptionError>(&r)) {
       ADD_FAILURE() << good << ": " << e->message;
@@ -100,7 +100,10 @@ TEST(Options, ThePublisherServerIsAnHttpAddressWithAHostAndAPort) {
                           "http://h:0", "http://h:-1", "http://h:+80", "http://h:08080x", "http://",
                           "http://:8080", "ftp://h", "https://h", "file:///tmp", "http://user@h", "http://h?x=1",
                           "http://h/#top", "http://a..b", "http://-h", "http://h-.x", "http://h%41",
-                          "http://h\x1b[2J", "http://a b"}) {
+                          "http://h\x1b[2J", "http://a b",
+                          // The scheme, the host and the port are all written out.
+                          "x", "notaurl", "localhost", "example.com:8080", "http://127.0.0.1", "http://h:",
+                          "http://[::1]", "http:127.0.0.1:80", "http//h:80"}) {
     auto r = app::parseOptions({"--publisher-server", bad});
     if (!std::holds_alternative<app::OptionError>(r)) {
       ADD_FAILURE() << bad << " is taken";

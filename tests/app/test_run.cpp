@@ -20,26 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// Sets an environment variable for the test's length.
-class EnvVar {
- public:
-  EnvVar(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~EnvVar() {
-    if (old_)
-      ::setenv(name_, old_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-  EnvVar(const EnvVar&) = delete;
-  EnvVar& operator=(const EnvVar&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using app_test::EnvVar;
 
 /// Runs of the player in a folder of the test's own, whose home and
 /// temporary folders stand in for the user's.

@@ -1,0 +1,183 @@
+// How a stop signal reaches the player's waits: through the handler's pipe,
+// whichever thread takes it, so that a wait for input (or for the last store
+// writes) wakes at once; and a second signal while the last writes wait on a
+// slow disk ends the run at once.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "app/run.hpp"
+#include "app/signals.hpp"
+#include "fixture.hpp"
+#include "platform/file.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// Blocks a signal on this thread while it stands.
+class Blocked {
+ public:
+  explicit Blocked(int signal) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    pthread_sigmask(SIG_BLOCK, &set, &old_);
+  }
+  ~Blocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  Blocked(const Blocked&) = delete;
+  Blocked& operator=(const Blocked&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+TEST(StopSignals, ASignalTakenByAnotherThreadWakesAWaitForInput) {
+  // The player's other threads (the store writer, the picture workers, the
+  // downloads) may take the signal: the main thread, waiting for a line
+  // that does not come, learns of it only through the handler's pipe.
+  // Repeated, as a race between the signal and the wait.
+  for (int round = 0; round < 300; ++round) {
+    const int signal = std::array{SIGINT, SIGTERM, SIGHUP}[round % 3];
+    SCOPED_TRACE(round);
+    app::StopSignals watch;
+    int input[2];
+    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+    app::Wake wake;
+    {
+      Blocked notHere(signal);
+      std::thread other([signal] {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, signal);
+        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+        ::raise(signal);  // taken by this thread
+      });
+      // A bound only, so that a fault fails rather than hangs.
+      wake = app::waitFor(input[0], 120'000);
+      other.join();
+    }
+    ::close(input[0]);
+    ::close(input[1]);
+    ASSERT_EQ(wake, app::Wake::Stop);
+    ASSERT_EQ(app::stopRequested(), signal);
+    ASSERT_EQ(app::stopCount(), 1);
+  }
+}
+
+TEST(StopSignals, AWaitWakesForInputAndSleepsAgainOnceTheStopIsRead) {
+  app::StopSignals watch;
+  int input[2];
+  ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+  ASSERT_EQ(::write(input[1], "x", 1), 1);
+  EXPECT_EQ(app::waitFor(input[0], 0), app::Wake::Ready);
+  char c;
+  ASSERT_EQ(::read(input[0], &c, 1), 1);
+  EXPECT_EQ(app::waitFor(input[0], 0), app::Wake::Timeout);
+  ::raise(SIGINT);
+  EXPECT_EQ(app::waitFor(input[0], 0), app::Wake::Stop);
+  app::drainStopDescriptor();
+  EXPECT_EQ(app::waitFor(input[0], 0), app::Wake::Timeout);
+  EXPECT_EQ(app::stopRequested(), SIGINT);
+  ::close(input[0]);
+  ::close(input[1]);
+}
+
+/// Reads `fd` until `text` has come or the stream ends; all that was read.
+std::string readUntil(int fd, const std::string& text) {
+  std::string got;
+  char buf[4096];
+  while (got.find(text) == std::string::npos) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got.append(buf, static_cast<size_t>(n));
+  }
+  return got;
+}
+
+/// Waits (at most a few minutes, so nothing hangs) until `ready` holds.
+bool waitFor(const std::function<bool()>& ready) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+TEST(StopSignals, ASecondSignalWhileTheLastWritesWaitOnASlowDiskEndsTheRunAtOnce) {
+  struct Case {
+    const char* name;
+    bool script;
+  };
+  for (const Case& c : {Case{"script", true}, Case{"interactive", false}}) {
+    SCOPED_TRACE(c.name);
+    const fs::path base = app_test::freshDir();
+    const fs::path data = base / "data";
+    const fs::path syncing = base / "syncing", synced = base / "synced";
+    std::ofstream(base / "s.play") << "wait 1000000\n";
+    int out[2], in[2];
+    ASSERT_EQ(::pipe(out), 0);
+    ASSERT_EQ(::pipe(in), 0);
+    std::cout.flush();
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      // The player, whose first store sync takes a minute: a slow disk.
+      ::dup2(out[1], STDOUT_FILENO);
+      ::dup2(in[0], STDIN_FILENO);
+      ::close(out[0]);
+      ::close(in[1]);
+      std::atomic<bool> first = true;
+      rt::setFileStepHookForTest([&](rt::FileStep step, const fs::path&) {
+        if (step == rt::FileStep::Sync && first.exchange(false)) {
+          std::ofstream{syncing};
+          for (int i = 0; i < 600; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          std::ofstream{synced};
+        }
+        return 0;
+      });
+      std::vector<std::string> args = {"--data-dir", data.string()};
+      if (c.script) args.insert(args.end(), {"--script", (base / "s.play").string()});
+      std::ostringstream err;
+      const int code = app::run(args, std::cout, err);
+      std::cout.flush();
+      std::_Exit(code);
+    }
+    ::close(out[1]);
+    ::close(in[0]);
+    ASSERT_TRUE(waitFor([&] { return fs::exists(syncing); }));
+    ::kill(pid, SIGINT);
+    std::string shown = readUntil(out[0], "Saving progress");
+    EXPECT_NE(shown.find("press Ctrl-C again to leave at once"), std::string::npos) << shown;
+    ::kill(pid, SIGINT);
+    shown += readUntil(out[0], "\n! left without waiting");
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    ::close(out[0]);
+    ::close(in[1]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGINT) << status;
+    EXPECT_FALSE(fs::exists(synced)) << "the run waited for the disk";
+    EXPECT_NE(shown.find("! left without waiting: the last change may not be saved"), std::string::npos) << shown;
+    std::error_code ec;
+    fs::remove_all(base, ec);
+  }
+}
+
+}  // namespace
