@@ -221,11 +221,14 @@ Outcome Player::touch(const Command& c, const Screen* shown) {
 }
 
 std::string Player::snapshot() {
-  std::string s = render(screen(), Since{}, RenderOptions{}).plain();
+  std::string s = screenFingerprint(runtime_);
   for (const char* name : {shell::MainTimeline::soName, publisher::gameconfig::storeName})
-    for (const auto& [key, value] : runtime_.store(name)->data.values())
-      s += "\n" + std::string(name) + "." + key + "=" + std::to_string(static_cast<int>(value.type())) + ":" +
-           value.toString();
+    for (const auto& [key, value] : runtime_.store(name)->data.values()) {
+      const std::string text = value.toString();
+      s.push_back(static_cast<char>(value.type()));
+      for (const std::string_view part : {std::string_view(name), std::string_view(key), std::string_view(text)})
+        s.append(std::to_string(part.size())).append(":").append(part);
+    }
   return s;
 }
 

@@ -73,9 +73,9 @@ class Player {
 
  private:
   Outcome touch(const Command& c, const Screen* shown);
-  /// What a touch may change: the screen as drawn, and the values of the
-  /// game's two stores (sounds, trace lines and opened pages are counted in
-  /// the window).
+  /// What a touch may change: what the screen is drawn from, and the values
+  /// of the game's two stores (sounds, trace lines and opened pages are
+  /// counted in the window).
   std::string snapshot();
   /// After a touch: the player's remark when the game announced its exit, or
   /// when the touch changed nothing at all.

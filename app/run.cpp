@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -58,6 +59,22 @@ class TemporaryFolder {
   std::filesystem::path path_;
 };
 
+/// Reads `in` to its end, but never more than one byte past `limit`: room
+/// for what the file's size said (`expected`) and one byte more, then, while
+/// the file turns out longer (it grew), room doubled up to that bound.
+std::string readAtMost(std::istream& in, uintmax_t expected, size_t limit) {
+  std::string text;
+  size_t room = static_cast<size_t>(std::min<uintmax_t>(expected, limit)) + 1;
+  while (true) {
+    const size_t at = text.size();
+    text.resize(at + room);
+    in.read(text.data() + at, static_cast<std::streamsize>(room));
+    text.resize(at + static_cast<size_t>(in.gcount()));
+    if (text.size() < at + room || text.size() > limit) return text;
+    room = std::min(text.size(), limit + 1 - text.size());
+  }
+}
+
 bool dumbTerminal() {
   const char* term = std::getenv("TERM");
   return term && std::string(term) == "dumb";
@@ -103,9 +120,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     std::ifstream in(*options.script, std::ios::binary);
     if (!in) return usageError("--script: cannot read " + options.script->string());
     // A script is a page of commands; far more is no script.
-    std::string text(kMaxScriptBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
+    const uintmax_t size = std::filesystem::file_size(*options.script, ec);
+    std::string text = readAtMost(in, ec ? 0 : size, kMaxScriptBytes);
     if (text.size() > kMaxScriptBytes)
       return usageError("--script: " + options.script->string() + " is larger than " +
                         std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MiB");

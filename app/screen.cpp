@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <regex>
+#include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/admob.hpp"
 #include "platform/masking.hpp"
@@ -11,15 +12,52 @@
 namespace app {
 namespace {
 
+/// Reads the decimal number at the start of `s` (at most nine digits, so that
+/// it fits an int) and moves past it; nothing when `s` starts with no digit.
+std::optional<int> takeNumber(std::string_view& s) {
+  size_t n = 0;
+  int value = 0;
+  while (n < s.size() && n < 9 && s[n] >= '0' && s[n] <= '9') value = value * 10 + (s[n++] - '0');
+  if (n == 0 || (n < s.size() && s[n] >= '0' && s[n] <= '9')) return std::nullopt;
+  s.remove_prefix(n);
+  return value;
+}
+
+/// Moves past `prefix` when `s` starts with it.
+bool take(std::string_view& s, std::string_view prefix) {
+  if (s.substr(0, prefix.size()) != prefix) return false;
+  s.remove_prefix(prefix.size());
+  return true;
+}
+
+/// An inventory slot's name, `LV<level>asi<slot>`, and its two numbers as written.
+struct SlotName {
+  std::string_view level, slot;
+};
+std::optional<SlotName> slotName(std::string_view name) {
+  std::string_view rest = name;
+  if (!take(rest, "LV")) return std::nullopt;
+  const std::string_view level = rest;
+  if (!takeNumber(rest)) return std::nullopt;
+  const std::string_view afterLevel = rest;
+  if (!take(rest, "asi") || !takeNumber(rest) || !rest.empty()) return std::nullopt;
+  return SlotName{level.substr(0, level.size() - afterLevel.size()), afterLevel.substr(3)};
+}
+
+int toInt(std::string_view digits) {
+  int n = 0;
+  for (char c : digits) n = n * 10 + (c - '0');
+  return n;
+}
+
 /// Top-level instances of the shell and the publisher that have a part of the
 /// screen of their own.
 Section sectionOf(const std::string& name, Section inherited) {
-  static const std::regex slot("LV[0-9]+asi[0-9]+");
   if (inherited != Section::View) return inherited;
   if (name == "valikud") return Section::Panel;
   if (name == "tips") return Section::Hint;
   if (name == "ads") return Section::MoreGames;
-  if (std::regex_match(name, slot)) return Section::Inventory;
+  if (slotName(name)) return Section::Inventory;
   return Section::View;
 }
 
@@ -68,6 +106,7 @@ struct Walk {
   std::vector<Entry> entries;  // in display order (depth first, bottom to top)
   std::vector<Sight> sights;
   std::vector<size_t> sightOrder;
+  std::vector<const rt::DisplayObject*> sightObjects;
   std::vector<Cover> covers;
   std::vector<const rt::DisplayObject*> masked;  // shown only where their masks are
   size_t order = 0;
@@ -104,6 +143,7 @@ struct Walk {
         if (!o.description.empty() || !state.empty()) {
           sights.push_back(Sight{section, displayPath(o), o.description, std::move(state)});
           sightOrder.push_back(order);
+          sightObjects.push_back(&o);
         }
       }
     } else if (section == Section::MoreGames && rt::touchable(o) && reacts(o) && !o.name.empty()) {
@@ -111,6 +151,7 @@ struct Walk {
       // stage are there, out of reach.
       sights.push_back(Sight{section, displayPath(o), o.description, "off the screen"});
       sightOrder.push_back(order);
+      sightObjects.push_back(&o);
     }
     if (auto* c = dynamic_cast<rt::DisplayObjectContainer*>(&o)) {
       auto kids = c->children();
@@ -119,10 +160,13 @@ struct Walk {
   }
 
   /// What lies wholly under a later prop is not seen: say what covers it.
+  /// A sight counts when its path leads to it from the main timeline (and
+  /// not to another object of the same name), so that only what the walk
+  /// saw decides it.
   void hideCovered(rt::Runtime& runtime) {
     for (size_t i = 0; i < sights.size(); ++i) {
-      auto* o = runtime.root() ? runtime.root()->find(sights[i].path) : nullptr;
-      if (!o) continue;
+      const rt::DisplayObject* o = runtime.root() ? runtime.root()->find(sights[i].path) : nullptr;
+      if (!o || o != sightObjects[i]) continue;
       for (const Cover& c : covers)
         if (c.order > sightOrder[i] && inside(o->stageX(), o->stageY(), o->width, o->height, c)) {
           sights[i].description = "(covered by " + c.path + ")";
@@ -133,29 +177,35 @@ struct Walk {
   }
 };
 
-int levelOfLabel(const std::string& label) {
-  static const std::regex re("^(?:lefka)?(?:lv|LV)([0-9]+)");
-  std::smatch m;
-  if (std::regex_search(label, m, re)) return std::stoi(m[1]);
-  return 0;
+/// The level of a frame label that names one (`lv<n>...`, `LV<n>...`,
+/// `lefkalv<n>...`), 0 for any other label.
+int levelOfLabel(std::string_view label) {
+  take(label, "lefka");
+  if (!take(label, "lv") && !take(label, "LV")) return 0;
+  return takeNumber(label).value_or(0);
+}
+
+/// A slot's light: its child `LV<level>valgus<slot>`, when that is a clip.
+const rt::MovieClip* slotLight(const rt::MovieClip& slot, const SlotName& n) {
+  std::string name = "LV";
+  name.append(n.level).append("valgus").append(n.slot);
+  auto* light = slot.getChildByName(name);
+  return light && light->kind() == rt::Kind::Clip ? static_cast<const rt::MovieClip*>(light) : nullptr;
 }
 
 void findSlots(rt::MovieClip& root, Screen& s) {
-  static const std::regex re("LV([0-9]+)asi([0-9]+)");
   for (auto& child : root.children()) {
-    std::smatch m;
-    if (!std::regex_match(child->name, m, re) || child->kind() != rt::Kind::Clip) continue;
-    int level = std::stoi(m[1]);
+    const auto n = slotName(child->name);
+    if (!n || child->kind() != rt::Kind::Clip) continue;
+    int level = toInt(n->level);
     if (s.inventoryLevel && level != s.inventoryLevel) continue;
     s.inventoryLevel = level;
     auto& clip = static_cast<rt::MovieClip&>(*child);
     Slot slot;
-    slot.slot = std::stoi(m[2]);
+    slot.slot = toInt(n->slot);
     slot.frame = clip.currentFrame();
     slot.item = clip.frameText();
-    auto* light = clip.getChildByName("LV" + std::string(m[1]) + "valgus" + std::string(m[2]));
-    if (light && light->kind() == rt::Kind::Clip)
-      slot.selected = static_cast<rt::MovieClip*>(light)->currentFrame() == 2;
+    if (const auto* light = slotLight(clip, *n)) slot.selected = light->currentFrame() == 2;
     for (auto& e : s.entries)
       if (e.object.lock() == child) slot.number = e.number;
     s.slots.push_back(std::move(slot));
@@ -196,10 +246,12 @@ void inTileOrder(std::vector<T>& items) {
 }  // namespace
 
 int levelOfButton(const rt::DisplayObject& o) {
-  static const std::regex re("lv([1-9]|1[0-2])");
-  std::smatch m;
-  if (!o.parent() || o.parent()->name != "levels" || !std::regex_match(o.name, m, re)) return 0;
-  return std::stoi(m[1]);
+  if (!o.parent() || o.parent()->name != "levels") return 0;
+  std::string_view rest = o.name;
+  // lv1 to lv12, written without a leading zero.
+  if (!take(rest, "lv") || rest.empty() || rest[0] == '0' || rest.size() > 2) return 0;
+  const auto n = takeNumber(rest);
+  return n && rest.empty() && *n <= 12 ? *n : 0;
 }
 
 const Entry* Screen::entry(int number) const {
@@ -319,6 +371,151 @@ Screen buildScreen(rt::Runtime& runtime) {
   s.ads.fullScreen = ads.interstitialShowing;
   s.ads.off = runtime.config().ads.mode == rt::AdSettings::Never;
   return s;
+}
+
+// --- fingerprint -----------------------------------------------------------------
+
+namespace {
+
+/// Bytes of what the screen is drawn from. Every value goes in with a fixed
+/// size and every text with its length first, so that two different screens
+/// never make the same bytes.
+class Print {
+ public:
+  Print() { out_.reserve(16 * 1024); }  // a screen's worth, so that it is seldom moved
+  template <class T>
+  void raw(const T& v) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    char bytes[sizeof v];
+    std::memcpy(bytes, &v, sizeof v);
+    out_.append(bytes, sizeof v);
+  }
+  void text(std::string_view s) {
+    raw(s.size());
+    out_.append(s);
+  }
+  void box(const Box& b) {
+    raw(b.left);
+    raw(b.top);
+    raw(b.right);
+    raw(b.bottom);
+  }
+  std::string take() { return std::move(out_); }
+
+ private:
+  std::string out_;
+};
+
+const std::string kMouseDown = rt::MouseEvent::MOUSE_DOWN;
+const std::string kMouseUp = rt::MouseEvent::MOUSE_UP;
+const std::string kClick = rt::MouseEvent::CLICK;
+
+/// Whether the object holds children: the kinds of the runtime's containers
+/// (cheaper than asking the type).
+bool isContainer(const rt::DisplayObject& o) {
+  switch (o.kind()) {
+    case rt::Kind::Sprite:
+    case rt::Kind::Clip:
+    case rt::Kind::Loader:
+    case rt::Kind::Stage:
+      return true;
+    default:
+      return false;
+  }
+}
+
+/// What buildScreen() reads of an object and, when it is visible, of
+/// everything inside it: a hidden object and all below it are not seen.
+void printObject(Print& p, const rt::DisplayObject& o) {
+  if (!o.visible) {
+    p.raw('-');
+    return;
+  }
+  p.raw(static_cast<char>(o.kind()));
+  p.text(o.name);
+  if (o.name.empty()) p.text(o.className);  // unnamed objects show their class
+  p.text(o.description);
+  p.raw(o.x);
+  p.raw(o.y);
+  p.raw(o.width);
+  p.raw(o.height);
+  p.raw(o.rotation);
+  unsigned flags = (o.hasEventListener(kMouseDown) ? 1u : 0u) | (o.hasEventListener(kMouseUp) ? 2u : 0u) |
+                   (o.hasEventListener(kClick) ? 4u : 0u);
+  if (o.interactive()) flags |= static_cast<const rt::InteractiveObject&>(o).mouseEnabled ? 8u : 16u;
+  p.raw(flags);
+  if (o.mask) {
+    // How much of a masked object shows, as the screen rounds it, and where
+    // its mask lies.
+    const double shown = rt::shownFraction(o);
+    p.raw(std::lround(shown * 100));
+    p.raw(shown >= 0.5);
+    p.box(stageBox(*o.mask));
+  } else {
+    p.raw('.');
+  }
+  if (o.kind() == rt::Kind::Text) p.text(static_cast<const rt::TextField&>(o).text);
+  if (o.kind() == rt::Kind::Clip) {
+    // A clip's frame text is its symbol's, at its frame.
+    const auto& c = static_cast<const rt::MovieClip&>(o);
+    p.raw(c.symbol());
+    p.raw(c.currentFrame());
+  }
+  if (isContainer(o)) {
+    const auto* c = static_cast<const rt::DisplayObjectContainer*>(&o);
+    p.raw(c->mouseChildren);
+    p.raw(c->numChildren());
+    for (const auto& k : c->children()) printObject(p, *k);
+  }
+}
+
+}  // namespace
+
+std::string screenFingerprint(rt::Runtime& runtime) {
+  Print p;
+  const auto& stage = runtime.stage();
+  p.raw(stage.stageWidth);
+  p.raw(stage.stageHeight);
+  p.raw(stage.x);
+  p.raw(stage.y);
+  p.raw(stage.visible);
+  p.raw(stage.mouseChildren);
+  p.raw(stage.hasEventListener(kMouseDown) || stage.hasEventListener(rt::MouseEvent::MOUSE_MOVE));
+  const rt::MovieClip* root = runtime.root();
+  for (const auto& top : stage.children()) {
+    if (top.get() != root) {
+      printObject(p, *top);
+      continue;
+    }
+    // The main timeline's frame, label and text, and its own place, seen
+    // through what stands on it.
+    p.raw(root->symbol());
+    p.raw(root->currentFrame());
+    p.raw(root->visible);
+    p.raw(root->mouseChildren);
+    p.raw(root->x);
+    p.raw(root->y);
+    p.raw(root->numChildren());
+    for (const auto& child : root->children()) {
+      printObject(p, *child);
+      // Inventory slots are listed shown or not.
+      const auto n = slotName(child->name);
+      if (!n || child->kind() != rt::Kind::Clip) continue;
+      const auto& slot = static_cast<const rt::MovieClip&>(*child);
+      p.text(slot.name);
+      p.raw(slot.symbol());
+      p.raw(slot.currentFrame());
+      const auto* light = slotLight(slot, *n);
+      p.raw(light ? light->currentFrame() : 0);
+    }
+  }
+  const auto& ads = rt::AdMob::state();
+  p.raw(ads.banner.placed);
+  p.raw(ads.banner.shown());
+  p.text(ads.banner.size);
+  p.raw(ads.interstitialShowing);
+  p.raw(runtime.config().ads.mode);
+  return p.take();
 }
 
 // --- rendering -------------------------------------------------------------------

@@ -91,6 +91,14 @@ std::string displayPath(const rt::DisplayObject& o);
 /// Looks at the current screen of the runtime.
 Screen buildScreen(rt::Runtime& runtime);
 
+/// What the current screen is drawn from, as bytes: the main timeline's frame,
+/// and of every object shown its name, description, place, size, turn, frame,
+/// text, mask and whether it takes touches; the inventory slots, the stroke
+/// listeners and the ads. Two equal fingerprints draw the same screen, so a
+/// touch that leaves it as it was changed nothing there; it costs one walk of
+/// the display list, without building or drawing the screen.
+std::string screenFingerprint(rt::Runtime& runtime);
+
 /// What happened since the last command that acted.
 struct Since {
   std::vector<rt::SoundEvent> sounds;  // plays only

@@ -2,6 +2,8 @@
 // starts the game and quits, on a fresh data folder each time. Reports the
 // wall time per run and the child's peak resident memory.
 // The player is found next to this program (../app/escape) or in $ESCAPE_PLAYER.
+// The instructions of one such start (a file holding the one line "quit"):
+//   valgrind --tool=callgrind build/app/escape --script one-line.play
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>

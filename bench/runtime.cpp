@@ -1,5 +1,9 @@
 // Runtime costs: a touch that jumps to a busy frame, a tick with enter-frame
-// listeners, a store flush.
+// listeners, an idle tick, a store flush. For the instructions of an idle
+// frame (nothing plays, listens, is due or queued):
+//   valgrind --tool=callgrind --toggle-collect='rt::Runtime::tick()'
+//     build/bench/bench_runtime --benchmark_filter=IdleFrame
+// (one command) and divide the total by its 100000 ticks.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -57,6 +61,14 @@ void BM_TickWith10EnterFrameListeners(benchmark::State& state) {
   benchmark::DoNotOptimize(counters[0].n);
 }
 BENCHMARK(BM_TickWith10EnterFrameListeners);
+
+void BM_IdleFrame(benchmark::State& state) {
+  Env env;
+  for (auto _ : state) env.runtime->tick();
+  benchmark::DoNotOptimize(env.runtime->frameCount());
+}
+// A fixed count, so that callgrind sees the same ticks every run.
+BENCHMARK(BM_IdleFrame)->Iterations(100000);
 
 void BM_StoreFlush10Keys(benchmark::State& state) {
   Env env;

@@ -217,8 +217,11 @@ class Downloads {
     bool headDone = false;        // the final head has ended
     bool gotBody = false;
     bool connected = false;
-    /// The bytes libcurl had taken from the connection when it closed it.
-    std::optional<uint64_t> takenAtClose;
+    /// The connections libcurl has opened for it and not closed yet (the
+    /// socket is not to be had from libcurl itself while the transfer runs).
+    std::vector<curl_socket_t> sockets;
+    /// The most bytes a connection had taken when libcurl closed it.
+    uint64_t takenAtClose = 0;
     Clock::time_point started;
     Clock::time_point progress;   // the last line of the head or bytes of the body
     std::string reason;           // why this side stopped it, if it did
@@ -362,6 +365,8 @@ class Downloads {
     curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Downloads::onBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, &Downloads::onSocket);
+    curl_easy_setopt(e, CURLOPT_SOCKOPTDATA, t.get());
     curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &Downloads::onClose);
     curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, t.get());
     if (curl_multi_add_handle(multi_, e) != CURLM_OK) {
@@ -455,14 +460,8 @@ class Downloads {
   /// lines. libcurl keeps such a line whole until it ends (or until it has
   /// 100 KiB of it, when it gives up as if out of memory).
   static uint64_t lineSoFar(const Transfer& t) {
-    uint64_t taken = 0;
-    if (t.takenAtClose) {
-      taken = *t.takenAtClose;
-    } else {
-      curl_socket_t fd = CURL_SOCKET_BAD;
-      if (curl_easy_getinfo(t.easy, CURLINFO_ACTIVESOCKET, &fd) != CURLE_OK || fd == CURL_SOCKET_BAD) return 0;
-      taken = takenFrom(fd);
-    }
+    uint64_t taken = t.takenAtClose;
+    for (curl_socket_t fd : t.sockets) taken = std::max(taken, takenFrom(fd));
     return taken > t.head ? taken - t.head : 0;
   }
 
@@ -476,10 +475,22 @@ class Downloads {
     return info.tcpi_bytes_received > queued ? info.tcpi_bytes_received - queued : 0;
   }
 
+  /// libcurl has made a connection's socket for a transfer.
+  static int onSocket(void* p, curl_socket_t fd, curlsocktype purpose) noexcept {
+    if (purpose != CURLSOCKTYPE_IPCXN) return CURL_SOCKOPT_OK;
+    try {
+      static_cast<Transfer*>(p)->sockets.push_back(fd);
+    } catch (...) {
+      return CURL_SOCKOPT_ERROR;
+    }
+    return CURL_SOCKOPT_OK;
+  }
+
   /// libcurl closes a transfer's connection: what it had taken is noted.
   static int onClose(void* p, curl_socket_t fd) noexcept {
     auto& t = *static_cast<Transfer*>(p);
-    t.takenAtClose = takenFrom(fd);
+    t.takenAtClose = std::max(t.takenAtClose, takenFrom(fd));
+    std::erase(t.sockets, fd);
     return ::close(fd);
   }
 

@@ -297,11 +297,12 @@ size_t Runtime::queuedDeliveries() {
 }
 
 void Runtime::runQueue(size_t deliveries) {
+  std::unique_lock<std::mutex> lock(queueMutex_);
+  // An idle frame makes no queue of its own.
+  if (queue_.empty()) return;
   std::deque<Queued> work;
-  {
-    std::lock_guard<std::mutex> lock(queueMutex_);
-    work.swap(queue_);
-  }
+  work.swap(queue_);
+  lock.unlock();
   size_t delivered = 0;
   while (!work.empty()) {
     if (work.front().delivery && delivered == deliveries) break;
@@ -316,7 +317,7 @@ void Runtime::runQueue(size_t deliveries) {
   }
   if (work.empty()) return;
   // What is left goes before what was queued meanwhile.
-  std::lock_guard<std::mutex> lock(queueMutex_);
+  lock.lock();
   for (Queued& q : queue_) work.push_back(std::move(q));
   queue_.swap(work);
 }

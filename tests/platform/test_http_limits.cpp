@@ -294,6 +294,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "response line longer than 8192 bytes"},
         HostileCase{"endlessHeaderLine", "HTTP/1.1 200 OK\r\nX-Note: ", std::string(4096, 'x'),
                     "response line longer than 8192 bytes"},
+        // Past the limit, then silence: the line is given up as too long at
+        // once, not when the read times out.
+        HostileCase{"headerLinePastTheLimitThenSilence", "HTTP/1.1 200 OK\r\nX-Note: " + std::string(20000, 'x'), "",
+                    "response line longer than 8192 bytes", 5s},
         HostileCase{"endlessHeaderStream", "HTTP/1.1 200 OK\r\n", repeated("X-A: b\r\n", 4096),
                     "headers larger than 65536 bytes"},
         HostileCase{"endlessChunkSize", kChunked, std::string(4096, '1'), "read failed or timed out", 1s},
