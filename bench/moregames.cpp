@@ -16,13 +16,20 @@
 //   wait_frames  the most frames an outcome (a download's, a picture's) waited
 //                in the main thread's queue before it was handled: a picture
 //                is placed within this many frames of its decoding
+//   syncs        the disk syncs (fsync of a file or a folder) asked for while
+//                the strip loads and the runtime ends (its stores' last
+//                flushes included), counted through the file-step seam
+//   page_faults  the pages the process faulted in (minor and major) from the
+//                start of the load until the runtime has ended
 // Cold: an empty icon cache (every icon downloaded and written). Warm: every
 // icon read from the cache. Ordinary: 64 icons of 128 x 128, downloaded. InflateBomb and ScanBomb: every icon a hostile
 // picture within the byte and side limits (a 1024 x 1024 PNG whose data
 // inflates to 400 MiB, a progressive JPEG of 40,000 scans), none of which is
 // a picture: what matters there is the peak memory and the longest frame.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <deque>
@@ -37,6 +44,7 @@
 
 #include "assets/movie.hpp"
 #include "platform/bitmap.hpp"
+#include "platform/file.hpp"
 #include "platform/runtime.hpp"
 #include "publisher/ads.hpp"
 #include "publisher/classes.hpp"
@@ -112,6 +120,29 @@ double statusMB(const char* key) {
 /// Sets the peak resident memory back to the current (Linux's clear_refs 5).
 void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
+/// Pages the process has faulted in so far.
+long pageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
+/// Counts the disk syncs the runtime asks for while it lives.
+class SyncCount {
+ public:
+  SyncCount() {
+    rt::setFileStepHookForTest([count = count_](rt::FileStep step, const fs::path&) {
+      if (step == rt::FileStep::Sync || step == rt::FileStep::SyncFolder) count->fetch_add(1);
+      return 0;
+    });
+  }
+  ~SyncCount() { rt::setFileStepHookForTest(nullptr); }
+  int syncs() const { return count_->load(); }
+
+ private:
+  std::shared_ptr<std::atomic<int>> count_ = std::make_shared<std::atomic<int>>(0);
+};
+
 /// CPU time of the calling thread.
 double threadCpuMs() {
   timespec ts{};
@@ -130,6 +161,8 @@ struct Figures {
   int icons = 0;
   int placedFrames = 0;
   int waitFrames = 0;
+  int syncs = 0;
+  long pageFaults = 0;
 };
 
 /// The tiles of the strip that show their picture.
@@ -148,6 +181,7 @@ int iconsPlaced(publisher::moregame& strip) {
 /// frames come at the movie's frame rate until every icon has been delivered.
 Figures loadStrip(const Server& server, const fs::path& dataDir) {
   publisher::settings().publisherServer = server.address();
+  SyncCount syncs;
   rt::RuntimeConfig c;
   c.movie = assets::loadMovie();
   c.device = *rt::deviceProfile("phone-en");
@@ -160,6 +194,7 @@ Figures loadStrip(const Server& server, const fs::path& dataDir) {
   Figures f;
   f.rssMB = statusMB("VmRSS:");
   resetPeak();
+  const long faults0 = pageFaults();
   const auto frame = std::chrono::duration<double>(1.0 / std::max(1.0, runtime->stage().frameRate));
   auto next = Clock::now();
   root->gotoAndStop(2);
@@ -208,6 +243,8 @@ Figures loadStrip(const Server& server, const fs::path& dataDir) {
   f.peakMB = statusMB("VmHWM:");
   f.icons = iconsPlaced(strip);
   runtime.reset();
+  f.syncs = syncs.syncs();
+  f.pageFaults = pageFaults() - faults0;
   publisher::settings() = publisher::Settings{};
   publisher::resetStatics();
   return f;
@@ -224,6 +261,8 @@ void report(benchmark::State& state, const Figures& f, size_t iconBytes) {
   state.counters["icons"] = f.icons;
   state.counters["placed_frames"] = f.placedFrames;
   state.counters["wait_frames"] = f.waitFrames;
+  state.counters["syncs"] = f.syncs;
+  state.counters["page_faults"] = static_cast<double>(f.pageFaults);
   state.counters["icon_KiB"] = static_cast<double>(iconBytes) / 1024.0;
 }
 

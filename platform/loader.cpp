@@ -430,8 +430,9 @@ std::string fileError(const std::string& url, const std::string& why) {
 
 }  // namespace
 
-/// What a load does: get the bytes, check them, decode them, save them
-/// (saveAndLoad). Run on a worker or in the tick.
+/// What a load does: get the bytes, check them, decode them and, for
+/// saveAndLoad, save them once the outcome is on its way. Run on a worker or
+/// in the tick.
 struct Loader::Work {
   std::string url;
   /// The bytes, or none and why.
@@ -442,18 +443,25 @@ struct Loader::Work {
   LoaderContext context;
   /// Called once the bytes are written to `saveTo`.
   std::function<void()> saved = {};
+  /// Held from the load's start while the bytes are to be saved: work that
+  /// will still change the data folder counts as the runtime's until it has
+  /// (or is dropped before it runs), abandoned or not. (Shared only because
+  /// the work travels in a std::function.)
+  std::shared_ptr<Outstanding> saving = {};
 
   struct Outcome {
     std::shared_ptr<BitmapData> picture;
     std::string error;
     bool abandoned = false;
+    /// The bytes that decoded, when they are to be saved.
+    ByteArray toSave = {};
   };
 
-  /// Runs the steps, asking between them whether the load is abandoned.
-  /// Whatever a step throws is the outcome's error.
+  /// Reads, checks and decodes, asking between the steps whether the load
+  /// is abandoned. Whatever a step throws is the outcome's error.
   Outcome run(const std::function<bool()>& abandoned) {
     Outcome out;
-    bool reading = true;  // reading or writing, rather than checking or decoding
+    bool reading = true;  // reading, rather than checking or decoding
     try {
       if (!saveTo && abandoned()) return {nullptr, "", true};
       std::optional<ByteArray> bytes = read(out.error);
@@ -465,20 +473,38 @@ struct Loader::Work {
       // be saved are decoded first, abandoned or not.
       out.picture = decodeChecked(*bytes, context, out.error);
       if (!out.picture) return out;
-      if (saveTo) {
-        reading = true;
-        std::string why;
-        if (!replaceFile(*saveTo, *bytes, &why)) return {nullptr, fileError(url, why)};
-        if (saved) saved();
-        reading = false;
-      }
-      if (abandoned()) return {nullptr, "", true};
+      if (saveTo) out.toSave = std::move(*bytes);
+      if (abandoned()) out = {nullptr, "", true, std::move(out.toSave)};
     } catch (...) {
       const std::string why = reasonOf(std::current_exception());
       out.picture = nullptr;
       out.error = reading ? fileError(url, why) : noPicture(why);
     }
     return out;
+  }
+
+  /// Writes the bytes that decoded as the file `saveTo` (not synced: what
+  /// is saved this way can be fetched again, and a torn file is no picture),
+  /// then lets the saving mark go. A write that fails is told to `told` (a
+  /// trace line, for the main thread) before that.
+  void save(ByteArray bytes, const std::function<void(std::string)>& told) noexcept {
+    try {
+      if (saveTo && !bytes.empty()) {
+        std::string why;
+        if (replaceFile(*saveTo, bytes, &why, nullptr, Durability::Unsynced)) {
+          if (saved) saved();
+        } else {
+          told(fileError(url, why) + ": not saved");
+        }
+      }
+    } catch (...) {
+      try {
+        told(fileError(url, reasonOf(std::current_exception())) + ": not saved");
+      } catch (...) {
+        // No memory for the line: the file is not saved all the same.
+      }
+    }
+    if (saving) saving->release();
   }
 };
 
@@ -539,7 +565,7 @@ void Loader::saveAndLoad(const std::filesystem::path& path, ByteArray bytes, con
   // The bytes are moved, not copied, into the one run of the work.
   auto held = std::make_shared<ByteArray>(std::move(bytes));
   start({File(path).url(), [held](std::string&) -> std::optional<ByteArray> { return std::move(*held); }, path,
-         context, std::move(saved)});
+         context, std::move(saved), std::make_shared<Outstanding>(Runtime::current())});
 }
 
 void Loader::abandon() {
@@ -559,8 +585,9 @@ void Loader::start(Work work) {
     rt.postDelivery([info = info_, generation, work = std::move(work)]() mutable {
       auto superseded = [&] { return info->loader_ && info->loader_->generation_ != generation; };
       Work::Outcome out = work.run(superseded);
-      if (out.abandoned) return;
-      deliver(info, info->loader_, std::move(out.picture), out.error);
+      // The picture first, then its file.
+      if (!out.abandoned) deliver(info, info->loader_, std::move(out.picture), out.error);
+      work.save(std::move(out.toSave), [](std::string line) { trace(line); });
     });
     return;
   }
@@ -570,8 +597,13 @@ void Loader::start(Work work) {
   // The worker holds the information object weakly: it is let go on the main thread only.
   std::weak_ptr<LoaderInfo> weakInfo = info_;
   try {
-    rt.pictureWorkers().submit([job, weakInfo, generation, work = std::move(work)]() mutable {
+    // The runtime joins its picture workers before it goes: the work never
+    // outlives it.
+    rt.pictureWorkers().submit([&rt, job, weakInfo, generation, work = std::move(work)]() mutable {
       Work::Outcome out = work.run([&job] { return job->handoff.abandoned(); });
+      ByteArray toSave = std::move(out.toSave);
+      // The picture is placed as soon as it is decoded; its file is written
+      // after, counted on its own (work.saving) until it is in place.
       job->handoff.handOver([weakInfo, generation, out = std::move(out)]() mutable {
         std::shared_ptr<LoaderInfo> info = weakInfo.lock();
         Loader* self = info ? info->loader_ : nullptr;
@@ -579,6 +611,7 @@ void Loader::start(Work work) {
         self->job_.reset();
         deliver(info, self, std::move(out.picture), out.error);
       });
+      work.save(std::move(toSave), [&rt](std::string line) { rt.post([line = std::move(line)] { trace(line); }); });
     });
   } catch (...) {
     // No worker takes the work: it fails, through the tick as ever.
