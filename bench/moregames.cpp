@@ -10,6 +10,7 @@
 //                files, decoding and placing
 //   peak_rss_MB  the process's peak resident memory while the strip loads
 //   rss_MB       the resident memory before the load began
+//   peak_rise_MB peak_rss_MB less rss_MB: what the load itself added
 //   icons        the tiles that got their picture
 //   placed_frames the frames from the reply's frame until every tile that
 //                got its picture had it (the last picture placed)
@@ -21,6 +22,13 @@
 //                flushes included), counted through the file-step seam
 //   page_faults  the pages the process faulted in (minor and major) from the
 //                start of the load until the runtime has ended
+// Each load runs in a process of its own (forked), as the game does (one
+// runtime a process): what an ended runtime's threads leave in malloc's heaps
+// is no later run's, and the figures are that process's alone; the server
+// stays in the bench's own process. (A forked process counts only the pages
+// of the bench's files that it touches itself: its resident figures are some
+// MB below those of the same load in the bench's own process; peak_rise_MB
+// is not.)
 // Cold: an empty icon cache (every icon downloaded and written). Warm: every
 // icon read from the cache. Ordinary: 64 icons of 128 x 128, downloaded. InflateBomb and ScanBomb: every icon a hostile
 // picture within the byte and side limits (a 1024 x 1024 PNG whose data
@@ -28,6 +36,8 @@
 // a picture: what matters there is the peak memory and the longest frame.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -38,6 +48,7 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -250,6 +261,38 @@ Figures loadStrip(const Server& server, const fs::path& dataDir) {
   return f;
 }
 
+/// loadStrip in a child process; its figures.
+Figures loadStripAlone(const Server& server, const fs::path& dataDir) {
+  int fds[2];
+  if (::pipe(fds) != 0) throw std::runtime_error("no pipe");
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("no child process");
+  if (pid == 0) {
+    ::close(fds[0]);
+    bool ok = false;
+    try {
+      const Figures f = loadStrip(server, dataDir);
+      ok = ::write(fds[1], &f, sizeof f) == ssize_t(sizeof f);
+    } catch (...) {
+    }
+    // Nothing of the parent's (its server's threads) is ended here.
+    ::_exit(ok ? 0 : 1);
+  }
+  ::close(fds[1]);
+  Figures f;
+  size_t got = 0;
+  while (got < sizeof f) {
+    const ssize_t n = ::read(fds[0], reinterpret_cast<char*>(&f) + got, sizeof f - got);
+    if (n <= 0) break;
+    got += size_t(n);
+  }
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (got != sizeof f || !WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("the run failed");
+  return f;
+}
+
 void report(benchmark::State& state, const Figures& f, size_t iconBytes) {
   state.counters["stall_ms"] = f.stallMs;
   state.counters["stall_cpu_ms"] = f.stallCpuMs;
@@ -258,6 +301,7 @@ void report(benchmark::State& state, const Figures& f, size_t iconBytes) {
   state.counters["icon_stall_ms"] = f.iconStallMs;
   state.counters["peak_rss_MB"] = f.peakMB;
   state.counters["rss_MB"] = f.rssMB;
+  state.counters["peak_rise_MB"] = f.peakMB - f.rssMB;
   state.counters["icons"] = f.icons;
   state.counters["placed_frames"] = f.placedFrames;
   state.counters["wait_frames"] = f.waitFrames;
@@ -277,7 +321,7 @@ void coldRuns(benchmark::State& state, const std::string& picture) {
   Figures f;
   for (auto _ : state) {
     const fs::path dir = freshDir();
-    f = loadStrip(server, dir);
+    f = loadStripAlone(server, dir);
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
@@ -290,9 +334,9 @@ BENCHMARK(BM_StripOf64LargeIconsCold)->Iterations(1)->Unit(benchmark::kMilliseco
 void BM_StripOf64LargeIconsWarm(benchmark::State& state) {
   Server server(icon());
   const fs::path dir = freshDir();
-  loadStrip(server, dir);  // fills the cache
+  loadStripAlone(server, dir);  // fills the cache
   Figures f;
-  for (auto _ : state) f = loadStrip(server, dir);
+  for (auto _ : state) f = loadStripAlone(server, dir);
   std::error_code ec;
   fs::remove_all(dir, ec);
   report(state, f, server.iconBytes);
