@@ -10,19 +10,36 @@
 //                files, decoding and placing
 //   peak_rss_MB  the process's peak resident memory while the strip loads
 //   rss_MB       the resident memory before the load began
+//   peak_rise_MB peak_rss_MB less rss_MB: what the load itself added
 //   icons        the tiles that got their picture
 //   placed_frames the frames from the reply's frame until every tile that
 //                got its picture had it (the last picture placed)
 //   wait_frames  the most frames an outcome (a download's, a picture's) waited
 //                in the main thread's queue before it was handled: a picture
 //                is placed within this many frames of its decoding
+//   syncs        the disk syncs (fsync of a file or a folder) asked for while
+//                the strip loads and the runtime ends (its stores' last
+//                flushes included), counted through the file-step seam
+//   page_faults  the pages the process faulted in (minor and major) from the
+//                start of the load until the runtime has ended
+// Each load runs in a process of its own (forked), as the game does (one
+// runtime a process): what an ended runtime's threads leave in malloc's heaps
+// is no later run's, and the figures are that process's alone; the server
+// stays in the bench's own process. (A forked process counts only the pages
+// of the bench's files that it touches itself: its resident figures are some
+// MB below those of the same load in the bench's own process; peak_rise_MB
+// is not.)
 // Cold: an empty icon cache (every icon downloaded and written). Warm: every
 // icon read from the cache. Ordinary: 64 icons of 128 x 128, downloaded. InflateBomb and ScanBomb: every icon a hostile
 // picture within the byte and side limits (a 1024 x 1024 PNG whose data
 // inflates to 400 MiB, a progressive JPEG of 40,000 scans), none of which is
 // a picture: what matters there is the peak memory and the longest frame.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <deque>
@@ -31,12 +48,14 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "assets/movie.hpp"
 #include "platform/bitmap.hpp"
+#include "platform/file.hpp"
 #include "platform/runtime.hpp"
 #include "publisher/ads.hpp"
 #include "publisher/classes.hpp"
@@ -112,6 +131,29 @@ double statusMB(const char* key) {
 /// Sets the peak resident memory back to the current (Linux's clear_refs 5).
 void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
+/// Pages the process has faulted in so far.
+long pageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
+/// Counts the disk syncs the runtime asks for while it lives.
+class SyncCount {
+ public:
+  SyncCount() {
+    rt::setFileStepHookForTest([count = count_](rt::FileStep step, const fs::path&) {
+      if (step == rt::FileStep::Sync || step == rt::FileStep::SyncFolder) count->fetch_add(1);
+      return 0;
+    });
+  }
+  ~SyncCount() { rt::setFileStepHookForTest(nullptr); }
+  int syncs() const { return count_->load(); }
+
+ private:
+  std::shared_ptr<std::atomic<int>> count_ = std::make_shared<std::atomic<int>>(0);
+};
+
 /// CPU time of the calling thread.
 double threadCpuMs() {
   timespec ts{};
@@ -130,6 +172,8 @@ struct Figures {
   int icons = 0;
   int placedFrames = 0;
   int waitFrames = 0;
+  int syncs = 0;
+  long pageFaults = 0;
 };
 
 /// The tiles of the strip that show their picture.
@@ -148,6 +192,7 @@ int iconsPlaced(publisher::moregame& strip) {
 /// frames come at the movie's frame rate until every icon has been delivered.
 Figures loadStrip(const Server& server, const fs::path& dataDir) {
   publisher::settings().publisherServer = server.address();
+  SyncCount syncs;
   rt::RuntimeConfig c;
   c.movie = assets::loadMovie();
   c.device = *rt::deviceProfile("phone-en");
@@ -160,6 +205,7 @@ Figures loadStrip(const Server& server, const fs::path& dataDir) {
   Figures f;
   f.rssMB = statusMB("VmRSS:");
   resetPeak();
+  const long faults0 = pageFaults();
   const auto frame = std::chrono::duration<double>(1.0 / std::max(1.0, runtime->stage().frameRate));
   auto next = Clock::now();
   root->gotoAndStop(2);
@@ -208,8 +254,42 @@ Figures loadStrip(const Server& server, const fs::path& dataDir) {
   f.peakMB = statusMB("VmHWM:");
   f.icons = iconsPlaced(strip);
   runtime.reset();
+  f.syncs = syncs.syncs();
+  f.pageFaults = pageFaults() - faults0;
   publisher::settings() = publisher::Settings{};
   publisher::resetStatics();
+  return f;
+}
+
+/// loadStrip in a child process; its figures.
+Figures loadStripAlone(const Server& server, const fs::path& dataDir) {
+  int fds[2];
+  if (::pipe(fds) != 0) throw std::runtime_error("no pipe");
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("no child process");
+  if (pid == 0) {
+    ::close(fds[0]);
+    bool ok = false;
+    try {
+      const Figures f = loadStrip(server, dataDir);
+      ok = ::write(fds[1], &f, sizeof f) == ssize_t(sizeof f);
+    } catch (...) {
+    }
+    // Nothing of the parent's (its server's threads) is ended here.
+    ::_exit(ok ? 0 : 1);
+  }
+  ::close(fds[1]);
+  Figures f;
+  size_t got = 0;
+  while (got < sizeof f) {
+    const ssize_t n = ::read(fds[0], reinterpret_cast<char*>(&f) + got, sizeof f - got);
+    if (n <= 0) break;
+    got += size_t(n);
+  }
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (got != sizeof f || !WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("the run failed");
   return f;
 }
 
@@ -221,9 +301,12 @@ void report(benchmark::State& state, const Figures& f, size_t iconBytes) {
   state.counters["icon_stall_ms"] = f.iconStallMs;
   state.counters["peak_rss_MB"] = f.peakMB;
   state.counters["rss_MB"] = f.rssMB;
+  state.counters["peak_rise_MB"] = f.peakMB - f.rssMB;
   state.counters["icons"] = f.icons;
   state.counters["placed_frames"] = f.placedFrames;
   state.counters["wait_frames"] = f.waitFrames;
+  state.counters["syncs"] = f.syncs;
+  state.counters["page_faults"] = static_cast<double>(f.pageFaults);
   state.counters["icon_KiB"] = static_cast<double>(iconBytes) / 1024.0;
 }
 
@@ -238,7 +321,7 @@ void coldRuns(benchmark::State& state, const std::string& picture) {
   Figures f;
   for (auto _ : state) {
     const fs::path dir = freshDir();
-    f = loadStrip(server, dir);
+    f = loadStripAlone(server, dir);
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
@@ -251,9 +334,9 @@ BENCHMARK(BM_StripOf64LargeIconsCold)->Iterations(1)->Unit(benchmark::kMilliseco
 void BM_StripOf64LargeIconsWarm(benchmark::State& state) {
   Server server(icon());
   const fs::path dir = freshDir();
-  loadStrip(server, dir);  // fills the cache
+  loadStripAlone(server, dir);  // fills the cache
   Figures f;
-  for (auto _ : state) f = loadStrip(server, dir);
+  for (auto _ : state) f = loadStripAlone(server, dir);
   std::error_code ec;
   fs::remove_all(dir, ec);
   report(state, f, server.iconBytes);

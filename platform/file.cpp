@@ -441,14 +441,15 @@ std::optional<NewFile> NewFile::write(const fs::path& entry, std::span<const uin
   return file;
 }
 
-bool NewFile::commit(WriteFailure* why) {
+bool NewFile::commit(WriteFailure* why, Durability durability) {
   auto fail = [&](int error, std::string reason) {
     discard();
     if (why) *why = WriteFailure{error, std::move(reason)};
     return false;
   };
   if (path_.empty() || fd_ < 0) return fail(EBADF, "nothing to put in place of " + entry_.string());
-  int e = syncFile(fd_, path_);
+  const bool synced = durability == Durability::Synced;
+  int e = synced ? syncFile(fd_, path_) : 0;
   if (e) return fail(e, "cannot sync " + path_.string() + ": " + errnoText(e));
   if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) {
     e = errno;
@@ -462,7 +463,7 @@ bool NewFile::commit(WriteFailure* why) {
   setInFlight(path_, false);
   path_.clear();
   // Make the rename itself last.
-  syncFolder(entry_.has_parent_path() ? entry_.parent_path() : fs::path("."));
+  if (synced) syncFolder(entry_.has_parent_path() ? entry_.parent_path() : fs::path("."));
   return true;
 }
 
@@ -472,10 +473,11 @@ bool syncFolder(const fs::path& folder) {
   return dfd.get() >= 0 && ::fsync(dfd.get()) == 0;
 }
 
-bool replaceFile(const fs::path& path, std::span<const uint8_t> bytes, std::string* reason, WriteFailure* failure) {
+bool replaceFile(const fs::path& path, std::span<const uint8_t> bytes, std::string* reason, WriteFailure* failure,
+                 Durability durability) {
   WriteFailure why;
   std::optional<NewFile> file = NewFile::write(path, bytes, &why);
-  if (file && file->commit(&why)) return true;
+  if (file && file->commit(&why, durability)) return true;
   if (reason) *reason = why.reason;
   if (failure) *failure = why;
   return false;

@@ -104,6 +104,14 @@ struct WriteFailure {
   std::string reason;
 };
 
+/// How long a replacing write lasts. Synced: the new file is synced before
+/// its rename and the folder after it, so that the entry, after a crash, is
+/// the old file or the new one, whole. Unsynced: nothing is synced (the
+/// rename still puts a whole file in place for every reader while the
+/// system runs, but after a crash the entry may be empty or cut short): for
+/// files that can be fetched again and whose reader refuses a torn one.
+enum class Durability { Synced, Unsynced };
+
 /// A file written in full beside the entry it is to replace, under a name no
 /// other writer uses, not yet in the entry's place: the first half of the one
 /// way the data folder is written. Once written, its bytes outlive the
@@ -126,9 +134,9 @@ class NewFile {
 
   /// Puts the file in the entry's place: synced, renamed over the entry
   /// (whatever it is, never followed; a folder there fails the commit), the
-  /// folder synced. False, with `why` told, when a step fails; the file is
-  /// removed then.
-  bool commit(WriteFailure* why = nullptr);
+  /// folder synced (no sync at all when Unsynced). False, with `why` told,
+  /// when a step fails; the file is removed then.
+  bool commit(WriteFailure* why = nullptr, Durability durability = Durability::Synced);
   /// Removes the file.
   void discard();
   const std::filesystem::path& path() const { return path_; }
@@ -145,7 +153,7 @@ class NewFile {
 /// commit. False, with `reason` (and `failure`) told, when it fails; no new
 /// file is left behind then.
 bool replaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string* reason = nullptr,
-                 WriteFailure* failure = nullptr);
+                 WriteFailure* failure = nullptr, Durability durability = Durability::Synced);
 
 /// Syncs a folder, so that the renames in it last.
 bool syncFolder(const std::filesystem::path& folder);

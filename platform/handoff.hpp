@@ -17,6 +17,9 @@ namespace detail {
 
 /// From its making until its outcome is handed over or it is given up, the
 /// work counts as the runtime's outstanding work (Runtime::hasPendingWork).
+/// What the work still does after that and that changes the data folder
+/// (a picture's file written after it was handed over or given up) holds an
+/// rt::Outstanding of its own until it is done.
 class Handoff {
  public:
   /// Main thread.

@@ -1,16 +1,22 @@
 #include "platform/loader.hpp"
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/file.hpp"
@@ -30,6 +36,16 @@
 #define STBI_NO_ZLIB
 // The widest and tallest picture taken, in pixels.
 #define STBI_MAX_DIMENSIONS 8191
+// The decoder's memory: its large blocks are the thread's own (DecoderBlocks
+// below), kept from one picture to the next.
+#define STBI_MALLOC(size) rt::decoderAllocate(size)
+#define STBI_REALLOC_SIZED(p, oldSize, size) rt::decoderReallocate(p, oldSize, size)
+#define STBI_FREE(p) rt::decoderFree(p)
+namespace rt {
+void* decoderAllocate(size_t bytes);
+void* decoderReallocate(void* p, size_t oldBytes, size_t bytes);
+void decoderFree(void* p);
+}  // namespace rt
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #include <stb/stb_image.h>
@@ -152,11 +168,111 @@ struct ImageDataBound {
 };
 thread_local ImageDataBound* tImageData = nullptr;
 
-/// Inflates a PNG's image data for the decoder, into memory of malloc's that
-/// the decoder frees, and stops as soon as it passes the bound (null then,
-/// with the reason in tImageData). Data cut short is what it is: the decoder
-/// finds too few rows in it.
-char* inflateImageData(const char* buffer, int len, int guess, int* outlen, bool zlibHeader) {
+/// The large blocks of one thread's decoding: the inflated image data and
+/// the decoded pixels, a few MiB each for an icon. They are mapped here
+/// rather than taken from malloc, and a thread keeps them (up to kKeptBytes
+/// in all) from one picture to the next: a picture worker neither maps nor
+/// faults in new memory for every picture (nor for every hostile one: data
+/// that runs past its bound fills at most the bound, in a block already
+/// there), malloc's own heaps never hold them, and they go back to the
+/// system, whole, when the thread ends. Smaller blocks are malloc's. Only
+/// the thread that took a block gives it back (the decoder runs on one
+/// thread from start to end).
+class DecoderBlocks {
+ public:
+  /// Blocks from this size up are the thread's own.
+  static constexpr size_t kLarge = size_t(1) << 20;
+  /// Kept between pictures: what a 1024 x 1024 picture of four 8-bit
+  /// channels inflates to, and its pixels, with room to spare.
+  static constexpr size_t kKeptBytes = (size_t(8) << 20) + (size_t(512) << 10);
+
+  DecoderBlocks() = default;
+  DecoderBlocks(const DecoderBlocks&) = delete;
+  DecoderBlocks& operator=(const DecoderBlocks&) = delete;
+  ~DecoderBlocks() {
+    for (const Block& b : blocks_) ::munmap(b.data, b.capacity);
+  }
+
+  /// At least `bytes` bytes (their pages touched only as they are written);
+  /// null when there is no memory for them.
+  void* allocate(size_t bytes) {
+    if (bytes < kLarge) return std::malloc(bytes);
+    // The smallest free block that holds them, or a new one.
+    Block* best = nullptr;
+    for (Block& b : blocks_)
+      if (!b.inUse && b.capacity >= bytes && (!best || b.capacity < best->capacity)) best = &b;
+    if (best) {
+      best->inUse = true;
+      return best->data;
+    }
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    if (bytes > SIZE_MAX - page) return nullptr;
+    const size_t capacity = (bytes + page - 1) / page * page;
+    void* data = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (data == MAP_FAILED) return nullptr;
+    try {
+      blocks_.push_back(Block{static_cast<char*>(data), capacity, true});
+    } catch (...) {
+      ::munmap(data, capacity);
+      return nullptr;
+    }
+    return data;
+  }
+
+  void* reallocate(void* p, size_t oldBytes, size_t bytes) {
+    if (!p) return allocate(bytes);
+    Block* block = find(p);
+    if (block && block->capacity >= bytes) return p;
+    if (!block && bytes < kLarge) return std::realloc(p, bytes);
+    void* moved = allocate(bytes);
+    if (!moved) return nullptr;
+    std::memcpy(moved, p, std::min(oldBytes, bytes));
+    free(p);
+    return moved;
+  }
+
+  void free(void* p) {
+    Block* block = p ? find(p) : nullptr;
+    if (!block) {
+      std::free(p);
+      return;
+    }
+    block->inUse = false;
+    // Over what is kept, free blocks go, the smallest first.
+    for (;;) {
+      size_t held = 0;
+      Block* smallest = nullptr;
+      for (Block& b : blocks_) {
+        held += b.capacity;
+        if (!b.inUse && (!smallest || b.capacity < smallest->capacity)) smallest = &b;
+      }
+      if (held <= kKeptBytes || !smallest) return;
+      ::munmap(smallest->data, smallest->capacity);
+      blocks_.erase(blocks_.begin() + (smallest - blocks_.data()));
+    }
+  }
+
+ private:
+  struct Block {
+    char* data;
+    size_t capacity;
+    bool inUse;
+  };
+  Block* find(void* p) {
+    for (Block& b : blocks_)
+      if (b.data == p) return &b;
+    return nullptr;
+  }
+  std::vector<Block> blocks_;
+};
+thread_local DecoderBlocks tBlocks;
+
+/// Inflates a PNG's image data for the decoder, into a block of the
+/// thread's that the decoder gives back when it is done with it, and stops
+/// as soon as it passes the bound (null then, with the reason in
+/// tImageData). Data cut short is what it is: the decoder finds too few rows
+/// in it.
+char* inflateImageData(const char* buffer, int len, int /*guess*/, int* outlen, bool zlibHeader) {
   ImageDataBound* bound = tImageData;
   if (!bound) return nullptr;  // no header has set a bound: no picture
   auto fail = [bound](std::string why) -> char* {
@@ -174,10 +290,11 @@ char* inflateImageData(const char* buffer, int len, int guess, int* outlen, bool
   }
   const std::string past = "image data past the " + std::to_string(bound->most - kImageDataSlack) +
                            " bytes its header implies";
-  // Room for the bound and a byte past it, grown from the decoder's guess.
-  const uint64_t room = bound->most + 1;
-  size_t capacity = static_cast<size_t>(std::min<uint64_t>(uint64_t(std::max(guess, 1)), room));
-  std::unique_ptr<char, decltype(&std::free)> out(static_cast<char*>(std::malloc(capacity)), &std::free);
+  // Room for the bound and a byte past it: its pages are touched only as
+  // the data fills them.
+  const size_t room = static_cast<size_t>(bound->most + 1);
+  std::unique_ptr<char, void (*)(char*)> out(static_cast<char*>(tBlocks.allocate(room)),
+                                             [](char* block) { tBlocks.free(block); });
   if (!out) return fail("out of memory");
   z_stream z{};
   if (inflateInit2(&z, -15) != Z_OK) return fail("out of memory");
@@ -189,19 +306,12 @@ char* inflateImageData(const char* buffer, int len, int guess, int* outlen, bool
   z.avail_in = static_cast<uInt>(n);
   size_t produced = 0;
   for (;;) {
-    if (produced == capacity) {
-      if (capacity == room) return fail(past);
-      const size_t grown = static_cast<size_t>(std::min<uint64_t>(uint64_t(capacity) * 2, room));
-      char* more = static_cast<char*>(std::realloc(out.get(), grown));
-      if (!more) return fail("out of memory");
-      (void)out.release();
-      out.reset(more);
-      capacity = grown;
-    }
+    if (produced == room) return fail(past);
     z.next_out = reinterpret_cast<Bytef*>(out.get() + produced);
-    z.avail_out = static_cast<uInt>(capacity - produced);
+    z.avail_out = static_cast<uInt>(std::min<size_t>(room - produced, UINT_MAX));
+    const uInt offered = z.avail_out;
     const int ret = inflate(&z, Z_NO_FLUSH);
-    produced = capacity - z.avail_out;
+    produced += offered - z.avail_out;
     if (produced > bound->most) return fail(past);
     if (ret == Z_STREAM_END) break;
     if (ret == Z_MEM_ERROR) return fail("out of memory");
@@ -375,6 +485,10 @@ std::string reasonOf(std::exception_ptr thrown) { return detail::whatWasThrown(t
 
 }  // namespace
 
+void* decoderAllocate(size_t bytes) { return tBlocks.allocate(bytes); }
+void* decoderReallocate(void* p, size_t oldBytes, size_t bytes) { return tBlocks.reallocate(p, oldBytes, bytes); }
+void decoderFree(void* p) { tBlocks.free(p); }
+
 std::string checkPicture(std::span<const uint8_t> bytes, const LoaderContext& context) {
   if (context.maxBytes && bytes.size() > context.maxBytes) return overByteLimit(context.maxBytes);
   const std::optional<PictureSize> size = pictureSize(bytes);
@@ -430,8 +544,9 @@ std::string fileError(const std::string& url, const std::string& why) {
 
 }  // namespace
 
-/// What a load does: get the bytes, check them, decode them, save them
-/// (saveAndLoad). Run on a worker or in the tick.
+/// What a load does: get the bytes, check them, decode them and, for
+/// saveAndLoad, save them once the outcome is on its way. Run on a worker or
+/// in the tick.
 struct Loader::Work {
   std::string url;
   /// The bytes, or none and why.
@@ -442,18 +557,25 @@ struct Loader::Work {
   LoaderContext context;
   /// Called once the bytes are written to `saveTo`.
   std::function<void()> saved = {};
+  /// Held from the load's start while the bytes are to be saved: work that
+  /// will still change the data folder counts as the runtime's until it has
+  /// (or is dropped before it runs), abandoned or not. (Shared only because
+  /// the work travels in a std::function.)
+  std::shared_ptr<Outstanding> saving = {};
 
   struct Outcome {
     std::shared_ptr<BitmapData> picture;
     std::string error;
     bool abandoned = false;
+    /// The bytes that decoded, when they are to be saved.
+    ByteArray toSave = {};
   };
 
-  /// Runs the steps, asking between them whether the load is abandoned.
-  /// Whatever a step throws is the outcome's error.
+  /// Reads, checks and decodes, asking between the steps whether the load
+  /// is abandoned. Whatever a step throws is the outcome's error.
   Outcome run(const std::function<bool()>& abandoned) {
     Outcome out;
-    bool reading = true;  // reading or writing, rather than checking or decoding
+    bool reading = true;  // reading, rather than checking or decoding
     try {
       if (!saveTo && abandoned()) return {nullptr, "", true};
       std::optional<ByteArray> bytes = read(out.error);
@@ -465,20 +587,38 @@ struct Loader::Work {
       // be saved are decoded first, abandoned or not.
       out.picture = decodeChecked(*bytes, context, out.error);
       if (!out.picture) return out;
-      if (saveTo) {
-        reading = true;
-        std::string why;
-        if (!replaceFile(*saveTo, *bytes, &why)) return {nullptr, fileError(url, why)};
-        if (saved) saved();
-        reading = false;
-      }
-      if (abandoned()) return {nullptr, "", true};
+      if (saveTo) out.toSave = std::move(*bytes);
+      if (abandoned()) out = {nullptr, "", true, std::move(out.toSave)};
     } catch (...) {
       const std::string why = reasonOf(std::current_exception());
       out.picture = nullptr;
       out.error = reading ? fileError(url, why) : noPicture(why);
     }
     return out;
+  }
+
+  /// Writes the bytes that decoded as the file `saveTo` (not synced: what
+  /// is saved this way can be fetched again, and a torn file is no picture),
+  /// then lets the saving mark go. A write that fails is told to `told` (a
+  /// trace line, for the main thread) before that.
+  void save(ByteArray bytes, const std::function<void(std::string)>& told) noexcept {
+    try {
+      if (saveTo && !bytes.empty()) {
+        std::string why;
+        if (replaceFile(*saveTo, bytes, &why, nullptr, Durability::Unsynced)) {
+          if (saved) saved();
+        } else {
+          told(fileError(url, why) + ": not saved");
+        }
+      }
+    } catch (...) {
+      try {
+        told(fileError(url, reasonOf(std::current_exception())) + ": not saved");
+      } catch (...) {
+        // No memory for the line: the file is not saved all the same.
+      }
+    }
+    if (saving) saving->release();
   }
 };
 
@@ -539,7 +679,7 @@ void Loader::saveAndLoad(const std::filesystem::path& path, ByteArray bytes, con
   // The bytes are moved, not copied, into the one run of the work.
   auto held = std::make_shared<ByteArray>(std::move(bytes));
   start({File(path).url(), [held](std::string&) -> std::optional<ByteArray> { return std::move(*held); }, path,
-         context, std::move(saved)});
+         context, std::move(saved), std::make_shared<Outstanding>(Runtime::current())});
 }
 
 void Loader::abandon() {
@@ -559,8 +699,9 @@ void Loader::start(Work work) {
     rt.postDelivery([info = info_, generation, work = std::move(work)]() mutable {
       auto superseded = [&] { return info->loader_ && info->loader_->generation_ != generation; };
       Work::Outcome out = work.run(superseded);
-      if (out.abandoned) return;
-      deliver(info, info->loader_, std::move(out.picture), out.error);
+      // The picture first, then its file.
+      if (!out.abandoned) deliver(info, info->loader_, std::move(out.picture), out.error);
+      work.save(std::move(out.toSave), [](std::string line) { trace(line); });
     });
     return;
   }
@@ -570,8 +711,13 @@ void Loader::start(Work work) {
   // The worker holds the information object weakly: it is let go on the main thread only.
   std::weak_ptr<LoaderInfo> weakInfo = info_;
   try {
-    rt.pictureWorkers().submit([job, weakInfo, generation, work = std::move(work)]() mutable {
+    // The runtime joins its picture workers before it goes: the work never
+    // outlives it.
+    rt.pictureWorkers().submit([&rt, job, weakInfo, generation, work = std::move(work)]() mutable {
       Work::Outcome out = work.run([&job] { return job->handoff.abandoned(); });
+      ByteArray toSave = std::move(out.toSave);
+      // The picture is placed as soon as it is decoded; its file is written
+      // after, counted on its own (work.saving) until it is in place.
       job->handoff.handOver([weakInfo, generation, out = std::move(out)]() mutable {
         std::shared_ptr<LoaderInfo> info = weakInfo.lock();
         Loader* self = info ? info->loader_ : nullptr;
@@ -579,6 +725,7 @@ void Loader::start(Work work) {
         self->job_.reset();
         deliver(info, self, std::move(out.picture), out.error);
       });
+      work.save(std::move(toSave), [&rt](std::string line) { rt.post([line = std::move(line)] { trace(line); }); });
     });
   } catch (...) {
     // No worker takes the work: it fails, through the tick as ever.

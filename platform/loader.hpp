@@ -90,16 +90,22 @@ class Loader : public DisplayObjectContainer {
   void loadBytes(const ByteArray& bytes, const LoaderContext& context = {});
   /// The same, with the bytes moved into the work rather than copied.
   void loadBytes(ByteArray&& bytes, const LoaderContext& context = {});
-  /// Decodes `bytes` (moved into the work, not copied), writes them as the
-  /// file at `path`, then delivers the picture as `load` of that file would.
-  /// Bytes that are no picture are not written. The file is replaced by a new
-  /// one renamed over it (see replaceFile), so a link there is replaced, not
-  /// followed. The write is done where the decoding is: on the worker with
-  /// `decodeOffThread`, and there it is completed even if the loader is
-  /// destroyed or loads again meanwhile: only the delivery is given up. A
-  /// write that fails is the error event ("Error #2038: File I/O Error." and
-  /// why). `saved`, if any, is called where the write was done, as soon as
-  /// the file is in place, abandoned or not; it must not throw.
+  /// Decodes `bytes` (moved into the work, not copied), delivers the picture
+  /// as `load` of a file of them would, then writes them as the file at
+  /// `path`: the picture does not wait for its file. Bytes that are no
+  /// picture are not written. The file is replaced by a new one renamed over
+  /// it (see replaceFile), so a link there is replaced, not followed; it is
+  /// not synced (Durability::Unsynced): it is for files that can be fetched
+  /// again, and a file torn by a crash is no picture. The write is done where
+  /// the decoding is: on the worker with `decodeOffThread`, and there it is
+  /// completed even if the loader is destroyed or loads again meanwhile:
+  /// only the delivery is given up. Until the file is in place (or the work
+  /// is dropped before it runs) the write counts as the runtime's
+  /// outstanding work, abandoned or not. A write that fails is a trace line
+  /// ("Error #2038: File I/O Error." and why, then ": not saved"); the picture
+  /// is delivered all the same. `saved`, if any, is called where the write
+  /// was done, as soon as the file is in place, abandoned or not; it must
+  /// not throw.
   void saveAndLoad(const std::filesystem::path& path, ByteArray bytes, const LoaderContext& context = {},
                    std::function<void()> saved = {});
 

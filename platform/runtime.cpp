@@ -7,7 +7,6 @@
 #include <utility>
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -46,11 +45,6 @@ Runtime::Runtime(RuntimeConfig config) : config_(std::move(config)) {
   if (!config_.audio) config_.audio = std::make_shared<RecordingAudio>();
   if (config_.dataDir.empty()) config_.dataDir = std::filesystem::temp_directory_path() / "escape-data";
   g_current = this;
-  // Large blocks (downloaded bodies, pictures being decoded) are made on one
-  // thread and freed on another: each is mapped on its own, so that freeing
-  // it gives the memory back at once rather than leaving it in a thread's heap.
-  static const bool largeBlocksMapped = mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1;
-  (void)largeBlocksMapped;
   started_ = std::chrono::steady_clock::now();
   // What writes of the data folder left when their process died: flushes
   // of stores that were not yet in place are put there, the rest removed.

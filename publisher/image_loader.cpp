@@ -406,9 +406,11 @@ void ImageLoader::SaveFiles(rt::Event&) {
     imgLoader_->loadBytes(std::move(received), iconContext());
     return;
   }
-  // The file is written, and the picture decoded from the same bytes, off the
-  // main thread; the write goes on even if the tile goes first, and the cache
-  // counts the file once it is written.
+  // The picture is decoded, and the file written from the same bytes, off the
+  // main thread: the picture is placed as soon as it is decoded, the file
+  // (not synced: an icon can always be fetched again) follows. The write goes
+  // on even if the tile goes first, and the cache counts the file once it is
+  // written.
   const uintmax_t bytes = received.size();
   imgLoader_->saveAndLoad(FileTmp->path(), std::move(received), iconContext(),
                           [cache = cache_, name = CodeStr + ".png", bytes] { cache->written(name, bytes); });

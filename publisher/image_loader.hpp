@@ -11,8 +11,9 @@
 // has ended), and a bounded number of icons on their way at once (downloaded
 // and not yet decoded); an icon too large on the wire or in pixels is no picture and is
 // not cached; the file is written, and the picture read and decoded, off the
-// main thread, and only what the tile shows is kept (reduced to the tile's
-// size); the cache keeps within a count of files and a size, the icons not
+// main thread, the picture placed before its file is written (a cache file is
+// not synced to the disk: a torn one is no picture, and is fetched again), and
+// only what the tile shows is kept (reduced to the tile's size); the cache keeps within a count of files and a size, the icons not
 // used for the longest time going first and never one that a tile on the
 // screen shows. Only regular files are cache files: anything else where one
 // goes is removed, or, when it cannot be (a folder holding files), the icon is
@@ -131,8 +132,8 @@ class ImageLoader : public rt::MovieClip {
   std::optional<rt::File> FileTmp;
 
   /// Hears the completed download: hands the bytes to the picture work,
-  /// which decodes them and writes them as the cache file (off the main
-  /// thread); nothing is saved here.
+  /// which decodes them and, once the picture is on its way, writes them as
+  /// the cache file (off the main thread); nothing is saved here.
   void SaveFiles(rt::Event& e);
   void ReadImgFile();
   void LoadImgFile(rt::Event& e);

@@ -233,8 +233,11 @@ TEST_F(LoaderFiles, SavingOverAFolderFailsAndLeavesNoTemporaryFile) {
     listen(loader, heard);
     loader.saveAndLoad(entry, picture(), context(offThread));
     settle();
-    EXPECT_EQ(heard.types, failed);
-    EXPECT_EQ(heard.text.rfind("Error #2038: File I/O Error.", 0), 0u) << heard.text;
+    // The picture is shown; the write that failed is told.
+    EXPECT_EQ(heard.types, loaded) << heard.text;
+    const std::string told = rt().traceLines().empty() ? "" : rt().traceLines().back();
+    EXPECT_EQ(told.rfind("Error #2038: File I/O Error.", 0), 0u) << told;
+    EXPECT_NE(told.find(": not saved"), std::string::npos) << told;
     EXPECT_EQ(contentsOf(entry / "inside"), "kept");
   }
   size_t entries = 0;
@@ -272,6 +275,122 @@ TEST_F(LoaderFiles, TheSavedFileIsCompleteThoughTheLoaderIsGone) {
   settle();
   EXPECT_EQ(contentsOf(entry), std::string(bytes.begin(), bytes.end()));
   EXPECT_TRUE(heard.types.empty());
+  EXPECT_FALSE(rt().hasPendingWork());
+}
+
+/// Holds every write of the data folder at its rename until released (or, should
+/// a test go wrong, for a minute at most); counts the syncs asked for.
+class HeldRenames {
+ public:
+  HeldRenames() {
+    rt::setFileStepHookForTest([state = state_](rt::FileStep step, const fs::path&) {
+      std::unique_lock<std::mutex> lock(state->m);
+      if (step == rt::FileStep::Sync || step == rt::FileStep::SyncFolder) ++state->syncs;
+      if (step != rt::FileStep::Rename) return 0;
+      ++state->waiting;
+      state->cv.notify_all();
+      state->cv.wait_for(lock, std::chrono::minutes(1), [&] { return state->released; });
+      return 0;
+    });
+  }
+  ~HeldRenames() {
+    release();
+    rt::setFileStepHookForTest(nullptr);
+  }
+  /// Waits until `n` writes are held at their rename.
+  bool waitForHeld(int n) {
+    std::unique_lock<std::mutex> lock(state_->m);
+    return state_->cv.wait_for(lock, std::chrono::minutes(1), [&] { return state_->waiting >= n; });
+  }
+  void release() {
+    {
+      std::lock_guard<std::mutex> lock(state_->m);
+      state_->released = true;
+    }
+    state_->cv.notify_all();
+  }
+  int syncs() {
+    std::lock_guard<std::mutex> lock(state_->m);
+    return state_->syncs;
+  }
+
+ private:
+  struct State {
+    std::mutex m;
+    std::condition_variable cv;
+    int waiting = 0;
+    int syncs = 0;
+    bool released = false;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+TEST_F(LoaderFiles, APictureIsShownBeforeItsFileIsWrittenAndTheWriteCountsTillThen) {
+  const fs::path entry = storage() / "early.png";
+  const rt::ByteArray bytes = picture(12, 9);
+  HeldRenames held;
+  Heard heard;
+  rt::Loader loader;
+  listen(loader, heard);
+  loader.saveAndLoad(entry, bytes, context(true));
+  ASSERT_TRUE(held.waitForHeld(1));
+  // The picture was handed over before the write reached its rename.
+  rt().drainQueue();
+  EXPECT_EQ(heard.types, loaded) << heard.text;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(entry)));
+  EXPECT_TRUE(rt().hasOutstandingWork());
+  held.release();
+  rt().pictureWorkers().waitIdle();
+  EXPECT_FALSE(rt().hasPendingWork());
+  EXPECT_EQ(contentsOf(entry), std::string(bytes.begin(), bytes.end()));
+  // A picture's file is not worth a disk sync.
+  EXPECT_EQ(held.syncs(), 0);
+}
+
+TEST_F(LoaderFiles, AGivenUpSaveCountsUntilItsFileIsInPlace) {
+  // The loader goes (or loads again) while its bytes are decoded or
+  // written: the write goes on, and the runtime counts it as outstanding
+  // work until the file is there.
+  const rt::ByteArray bytes = picture(20, 20);
+  for (bool loadsAgain : {false, true}) {
+    const fs::path entry = storage() / ("given-up" + std::to_string(loadsAgain) + ".png");
+    HeldRenames held;
+    auto loader = std::make_unique<rt::Loader>();
+    loader->saveAndLoad(entry, bytes, context(true));
+    if (loadsAgain) loader->loadBytes(bytes, context(true));
+    else loader.reset();
+    ASSERT_TRUE(held.waitForHeld(1));
+    EXPECT_TRUE(rt().hasOutstandingWork()) << loadsAgain;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(entry))) << loadsAgain;
+    held.release();
+    rt().pictureWorkers().waitIdle();
+    EXPECT_FALSE(rt().hasOutstandingWork()) << loadsAgain;
+    EXPECT_EQ(contentsOf(entry), std::string(bytes.begin(), bytes.end())) << loadsAgain;
+    settle();
+  }
+}
+
+TEST_F(LoaderFiles, AGivenUpSaveCountsUntilItsFileIsInPlaceStress) {
+  // The race of a loader going while its work runs, hundreds of times, each
+  // at another point of the work: once the runtime has no outstanding work
+  // left, the file is complete.
+  const fs::path dir = storage();
+  const rt::ByteArray bytes = picture(32, 32);
+  const std::string whole(bytes.begin(), bytes.end());
+  for (int i = 0; i < 300; ++i) {
+    const fs::path entry = dir / ("race" + std::to_string(i) + ".png");
+    {
+      rt::Loader loader;
+      loader.saveAndLoad(entry, bytes, context(true));
+      for (int spin = 0; spin < i % 7; ++spin) std::this_thread::yield();
+      if (i % 3 == 0) rt().tick();
+    }
+    // Waiting as the player does before each frame.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (rt().hasOutstandingWork() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+    ASSERT_EQ(contentsOf(entry), whole) << "run " << i;
+  }
+  settle();
   EXPECT_FALSE(rt().hasPendingWork());
 }
 

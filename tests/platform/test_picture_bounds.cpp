@@ -3,7 +3,9 @@
 // no picture; honest pictures of every PNG layout still decode exactly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fixture.hpp"
@@ -78,6 +80,57 @@ TEST(PictureBounds, ImageDataPastWhatTheHeaderImpliesIsNoPicture) {
     EXPECT_EQ(over.bitmap, nullptr) << describe(h);
     EXPECT_NE(over.error.find("Error #2124: Loaded file is an unknown type. (image data past the"), std::string::npos)
         << describe(h) << ": " << over.error;
+  }
+}
+
+TEST(PictureBounds, LargePicturesDecodeTheSameWhateverCameBeforeOnTheThread) {
+  // A thread keeps the memory of its large pictures for the next one: every
+  // picture, hostile or cut short or honest, plain or interlaced, 8 or 16
+  // bits a channel, comes out as it would on its own, in one order and then
+  // in the other.
+  struct Case {
+    pb::PngHeader header;
+    enum { Whole, Bomb, CutShort } kind;
+  };
+  const std::vector<Case> cases = {
+      {{700, 600, 8, pb::Colour::Rgba, false}, Case::Whole},
+      {{1024, 1024, 8, pb::Colour::Rgba, false}, Case::Bomb},
+      {{700, 600, 8, pb::Colour::Rgba, false}, Case::CutShort},
+      {{640, 480, 16, pb::Colour::Rgb, true}, Case::Whole},
+      {{1024, 1024, 8, pb::Colour::Grey, false}, Case::Whole},
+      {{1024, 1024, 8, pb::Colour::Rgba, false}, Case::CutShort},
+      {{900, 700, 8, pb::Colour::Palette, true}, Case::Whole},
+      {{1024, 1024, 8, pb::Colour::Rgba, false}, Case::Whole},
+  };
+  std::vector<std::string> pictures;
+  for (const Case& c : cases) {
+    switch (c.kind) {
+      case Case::Whole: pictures.push_back(pb::honestPng(c.header)); break;
+      case Case::Bomb: pictures.push_back(pb::inflateBombPng(c.header.width, c.header.height, 64 << 20)); break;
+      case Case::CutShort: {
+        const std::string raw = pb::filteredData(c.header);
+        pictures.push_back(pb::pngWith(c.header, pb::zlibOf(std::string_view(raw).substr(0, raw.size() - 1))));
+        break;
+      }
+    }
+  }
+  std::vector<size_t> order(cases.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i : order) {
+      const pb::PngHeader& h = cases[i].header;
+      const Decoded d = decode(pictures[i]);
+      if (cases[i].kind != Case::Whole) {
+        EXPECT_EQ(d.bitmap, nullptr) << describe(h) << " case " << i;
+        continue;
+      }
+      ASSERT_NE(d.bitmap, nullptr) << describe(h) << ": " << d.error;
+      for (uint32_t y = 0; y < h.height; y += 7)
+        for (uint32_t x = 0; x < h.width; x += 5)
+          ASSERT_EQ(d.bitmap->getPixel32(int(x), int(y)) | 0xFF000000u, pb::expectedArgb(h, x, y))
+              << describe(h) << " at " << x << "," << y << " in round " << round;
+    }
+    std::reverse(order.begin(), order.end());
   }
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -53,16 +54,21 @@ class LoopbackServer {
       }
       gate_.wait_until(lock, arrived + holdAtLeast_, [] { return false; });
       --inFlight_;
-      if (icons_.empty()) {
-        res.set_content(anyIcon_, "image/png");
-        return;
+      std::shared_ptr<const std::string> body = anyIcon_;
+      if (!icons_.empty()) {
+        auto it = icons_.find(req.matches[1]);
+        if (it == icons_.end()) {
+          res.status = 404;
+          return;
+        }
+        body = it->second;
       }
-      auto it = icons_.find(req.matches[1]);
-      if (it == icons_.end()) {
-        res.status = 404;
-        return;
-      }
-      res.set_content(it->second, "image/png");
+      // Sent from the one copy the server holds, not from a copy for each
+      // request: the server's memory stays out of what its client measures.
+      res.set_content_provider(body->size(), "image/png",
+                               [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 return sink.write(body->data() + offset, std::min<size_t>(length, 64 * 1024));
+                               });
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -80,12 +86,12 @@ class LoopbackServer {
   }
   void icon(const std::string& file, std::string bytes) {
     std::lock_guard<std::mutex> lock(m_);
-    icons_[file] = std::move(bytes);
+    icons_[file] = std::make_shared<const std::string>(std::move(bytes));
   }
   /// The PNG served for every icon while none is named (at first kPng).
   void anyIcon(std::string bytes) {
     std::lock_guard<std::mutex> lock(m_);
-    anyIcon_ = std::move(bytes);
+    anyIcon_ = std::make_shared<const std::string>(std::move(bytes));
   }
   /// Holds each icon request until `n` of them are in flight together and
   /// for at least `atLeast`, so that downloads the client allows at once are
@@ -128,8 +134,8 @@ class LoopbackServer {
   int port_ = 0;
   std::mutex m_;
   std::string reply_;
-  std::string anyIcon_ = kPng;
-  std::map<std::string, std::string> icons_;
+  std::shared_ptr<const std::string> anyIcon_ = std::make_shared<const std::string>(kPng);
+  std::map<std::string, std::shared_ptr<const std::string>> icons_;
   std::condition_variable gate_;
   int hold_ = 0;
   std::chrono::milliseconds holdAtLeast_{0};

@@ -168,6 +168,45 @@ TEST_F(IconTest, LeavingTheMenuWhileAnIconLoadsIsHarmless) {
   EXPECT_EQ(read(storage() / "com.pub.game.png"), kPng);
 }
 
+TEST_F(IconTest, IconsArrivingAsThePlayerLeavesAreCachedBeforeTheNextFrameWhateverTheMachinesSpeed) {
+  // A player script's shape, frame by frame as the player runs it: every
+  // frame waits for the work still running on other threads. The strip's
+  // icons are downloaded and on their way to their files when the player
+  // leaves the menu; thirty frames later the player comes back. The files
+  // were written before the first frame after leaving, so the new strip
+  // reads them (no download) and shows them one frame after its list came.
+  // Repeated, each time over an empty cache: a write that could land at any
+  // frame would take the download's longer way in some runs.
+  const std::string twoGames = "A|B|air.com.pub.a|air.com.pub.b|gicon|gicon#0#0#noad#noad";
+  auto frame = [&] {
+    waitForWorkers();
+    runtime_->tick();
+  };
+  for (int run = 0; run < 20; ++run) {
+    SCOPED_TRACE(run);
+    runtime_.reset();
+    std::error_code ec;
+    fs::remove_all(dir_ / "app-storage", ec);
+    start(twoGames);
+    frame();  // the list arrives: the tiles ask for their icons
+    frame();  // the icons arrive: their pictures are decoded and written
+    ASSERT_NE(tile(1), nullptr);
+    root_->gotoAndStop(3);  // the level select: the strip goes
+    for (int i = 0; i < 31; ++i) frame();
+    server_.takeRequests();
+    root_->gotoAndStop(2);  // back to the menu
+    frame();  // the list arrives again: the tiles find their files
+    frame();  // and show them
+    for (size_t i = 0; i < 2; ++i) {
+      ASSERT_NE(tile(i), nullptr) << i;
+      EXPECT_NE(picture(*tile(i)), nullptr) << i;
+    }
+    EXPECT_EQ(runtime_->touch("ads.GameAd.gameico0"), rt::TouchResult::Ok);
+    EXPECT_EQ(server_.takeRequests(), std::vector<std::string>{"/gamead/adnew0120.asp"});
+    if (HasFailure()) break;
+  }
+}
+
 /// Whether a line traced so far holds every one of `parts`.
 bool tracedWith(const std::deque<std::string>& lines, std::initializer_list<std::string> parts) {
   return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {

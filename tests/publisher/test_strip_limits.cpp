@@ -364,9 +364,8 @@ TEST_F(StripLimits, AnIconThatHasArrivedIsCachedAndCountedThoughItsTileIsGone) {
   // The player leaves the menu: the strip and its tiles go.
   root_->gotoAndStop(3);
   blocked.release();
+  // The write of a tile that is gone is still work the frames wait for.
   settle();
-  // The write of a tile that is gone is no work the frames wait for.
-  runtime_->pictureWorkers().waitIdle();
   EXPECT_EQ(read(storage() / "left.png"), icon);
   EXPECT_FALSE(fs::exists(storage() / "old.png"));
 }
