@@ -616,11 +616,18 @@ SharedObject::TextFault SharedObject::serialize(std::string& text) {
   try {
     json j = json::object();
     for (const auto& [k, v] : data.values_) j[k] = toJson(v);
-    // Room for the text made once, from the size the last one had. Text that
-    // is not UTF-8 is written with U+FFFD for the bad bytes. A store too
-    // large to be written indented is written compact.
+    // Room for the text made once, from the size the last one had (or the
+    // values' own sizes). Text that is not UTF-8 is written with U+FFFD for
+    // the bad bytes. A store too large to be written indented is written
+    // compact.
+    size_t estimate = textSize_ + 16;
+    if (textSize_ == 0)
+      for (const auto& [k, v] : data.values_) {
+        const std::string* s = v.asString();
+        estimate += k.size() + (s ? s->size() : 24) + 8;
+      }
     text.clear();
-    text.reserve(std::min(textSize_ + textSize_ / 8 + 64, kMaxFileBytes + 1));
+    text.reserve(std::min(estimate + estimate / 16, kMaxFileBytes + 1));
     dumpInto(text, j, 1);
     if (text.size() > kMaxFileBytes) {
       text.clear();
