@@ -1,9 +1,11 @@
 // How a store's flush outlives the process and the faults of the disk: a
-// flush that has returned survives a SIGKILL; two processes flushing one
-// store never fail nor tear it; what a dead process left half done is put in
-// place or removed at start; a file that cannot be read for a passing reason
-// is held, never replaced; a write that fails is told once per cause, and the
-// next flush tries again; the writer syncs what it renames.
+// flush that has returned survives a SIGKILL; one game at a time writes a data
+// folder, another is told and touches nothing there, and a killed holder
+// leaves the folder free; what a dead run left half done is put in place or
+// removed at start, and kept for a later start when a passing fault stops
+// that now; a file that cannot be read for a passing reason is held, never
+// replaced; a write that fails is told once per cause, and the next flush
+// tries again; the writer syncs what it renames, with the system's own sync.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
