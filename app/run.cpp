@@ -168,24 +168,26 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (scratch) return usageError("cannot use the temporary data folder " + why);
     return usageError("cannot use the default data folder " + why + " (give --data-dir to use another)");
   }
-  // The stores a script's header sets are written only where no such store
-  // is yet: progress already kept in a folder is never written over.
-  for (const auto& v : header.stores) {
-    auto file = *dataDir / rt::storeFileName(v.store);
-    if (std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::not_found) continue;
-    return usageError(options.script->string() + ": its header sets the store \"" + v.store + "\", which " +
-                      dataDir->string() + " already holds; it is left as it is: run the script without " +
-                      "--data-dir, or on an empty folder");
-  }
-
   config.device = options.device;
   config.dataDir = *dataDir;
   config.manualClock = script.has_value();
   config.ads = options.ads;
   config.publisherServer = options.publisherServer;
   config.openUrlsOnDesktop = options.openUrls;
+  // The stores a script's header sets are written only where no such store
+  // is yet: progress already kept in a folder, or put in place by the
+  // runtime's start from what a killed run left, is never written over.
+  struct HeaderRefused {
+    std::string store;
+  };
   if (!header.stores.empty())
     config.beforeBoot = [stores = header.stores](rt::Runtime& runtime) {
+      for (const auto& v : stores) {
+        auto store = runtime.store(v.store);
+        const bool there = std::filesystem::symlink_status(store->file()).type() != std::filesystem::file_type::not_found;
+        // A store held by this run (what was left cannot be finished now) is progress too.
+        if (there || (runtime.holdsDataFolder() && !store->held().empty())) throw HeaderRefused{v.store};
+      }
       for (const auto& v : stores) runtime.store(v.store)->data.set(v.key, rt::Value(v.value));
       for (const auto& v : stores) runtime.store(v.store)->flush();
     };
@@ -207,6 +209,10 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (script) return stopped(runScript(player, *script, out, err, ScriptOptions{options.verbose, options.trace, colour}));
     return stopped(runInteractive(player, InteractiveOptions{colour, ::isatty(STDOUT_FILENO) != 0 && !dumbTerminal(),
                                                              ::isatty(STDIN_FILENO) != 0, options.trace}));
+  } catch (const HeaderRefused& refused) {
+    return usageError(options.script->string() + ": its header sets the store \"" + refused.store + "\", which " +
+                      dataDir->string() + " already holds; it is left as it is: run the script without " +
+                      "--data-dir, or on an empty folder");
   } catch (const std::exception& e) {
     Terminal(err, false) << oneLine("escape: the game stopped: " + std::string(e.what())) + "\n";
     return 1;

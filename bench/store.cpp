@@ -4,9 +4,10 @@
 // it in place. Wall time ("Time") and the main thread's CPU time ("CPU") are
 // reported apart; "max_wall_ms" is the slowest single flush of a run.
 //
-// The data folder is $ESCAPE_BENCH_DATA, else bench-store-data in the current
-// folder (run it from a folder on a real disk: /tmp may be a tmpfs, where a
-// sync costs nothing).
+// Each case runs in a fresh data folder of its own, made in $ESCAPE_BENCH_DATA,
+// else in bench-store-data in the current folder (run it from a folder on a
+// real disk: /tmp may be a tmpfs, where a sync costs nothing), and removed
+// when the case ends: no case reads what another left.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,25 +16,38 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "platform/runtime.hpp"
 
 namespace {
 
-std::filesystem::path dataDir() {
+std::filesystem::path baseDir() {
   const char* given = std::getenv("ESCAPE_BENCH_DATA");
-  auto dir = given && *given ? std::filesystem::path(given) : std::filesystem::current_path() / "bench-store-data";
-  std::filesystem::create_directories(dir);
-  return dir;
+  return given && *given ? std::filesystem::path(given) : std::filesystem::current_path() / "bench-store-data";
 }
 
+/// A runtime on a fresh data folder, removed with it.
 struct Env {
+  std::filesystem::path dir;
   std::unique_ptr<rt::Runtime> runtime;
   Env() {
+    static int cases = 0;
+    dir = baseDir() / ("case-" + std::to_string(::getpid()) + "-" + std::to_string(++cases));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
     rt::RuntimeConfig c;
     c.movie = rt::Movie::load({{"bench.json", R"({"symbols":{"main":{"frames":1,"instances":[]}}})"}});
-    c.dataDir = dataDir();
+    c.dataDir = dir;
     runtime = std::make_unique<rt::Runtime>(c);
   }
+  ~Env() {
+    runtime.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  Env(const Env&) = delete;
+  Env& operator=(const Env&) = delete;
 };
 
 /// The publisher's store as a server reply leaves it, or (large) one near

@@ -9,15 +9,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <chrono>
-#include <limits>
-#include <fstream>
-#include <iterator>
-#include <map>
-#include <set>
-#include <sstream>
 #include <mutex>
 #include <random>
-#include <signal.h>
+#include <sys/file.h>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -34,7 +28,10 @@ namespace fs = std::filesystem;
 File::File(fs::path nativePath) : path_(std::move(nativePath)) {}
 
 File File::applicationStorageDirectory() {
-  fs::path dir = fs::absolute(Runtime::current().dataDir() / "app-storage");
+  const Runtime& runtime = Runtime::current();
+  // Another game's data folder: nothing of this run is kept there.
+  if (!runtime.holdsDataFolder()) throw IOError(2038, "File I/O Error.");
+  fs::path dir = fs::absolute(runtime.dataDir() / "app-storage");
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) throw IOError(2038, "File I/O Error.");
@@ -132,11 +129,14 @@ class Descriptor {
   int fd_;
 };
 
+// The test seam: one relaxed load when no hook is set.
+std::atomic<bool> g_hookSet{false};
 std::mutex g_hookMutex;
 std::function<int(FileStep, const fs::path&)> g_hook;
 
 /// The errno the test seam asks this step to fail with; 0 to take it.
 int hookSays(FileStep step, const fs::path& path) {
+  if (!g_hookSet.load(std::memory_order_acquire)) return 0;
   std::function<int(FileStep, const fs::path&)> hook;
   {
     std::lock_guard<std::mutex> lock(g_hookMutex);
@@ -145,10 +145,20 @@ int hookSays(FileStep step, const fs::path& path) {
   return hook ? hook(step, path) : 0;
 }
 
+std::atomic<bool> g_syncUnsupported{false};
+
+/// A sync's outcome: a file system that does not sync (EINVAL) is taken as
+/// synced, as databases do, and noted so that it is told once.
+int syncOutcome(int error) {
+  if (error != EINVAL) return error;
+  g_syncUnsupported.store(true);
+  return 0;
+}
+
 /// Syncs an open file's bytes to the disk; 0, or the errno.
 int syncFile(int fd, const fs::path& path) {
-  if (const int e = hookSays(FileStep::Sync, path)) return e;
-  return ::fsync(fd) == 0 ? 0 : errno;
+  if (const int e = hookSays(FileStep::Sync, path)) return syncOutcome(e);
+  return syncOutcome(::fsync(fd) == 0 ? 0 : errno);
 }
 
 const char* kindOf(mode_t mode) {
@@ -160,7 +170,7 @@ const char* kindOf(mode_t mode) {
   return "not a file";
 }
 
-/// Random per process, so that processes whose counts meet still differ.
+/// Random per process, so that processes whose sequences meet still differ.
 uint32_t processRandom() {
   static const uint32_t r = [] {
     uint64_t s = uint64_t(::getpid()) << 32 ^ uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -182,16 +192,47 @@ std::string hex8(uint32_t v) {
   return buf;
 }
 
-/// The longest part of an entry's name a temporary name carries.
-constexpr size_t kNamePart = 100;
-constexpr std::string_view kTmp = ".tmp-";
+/// The last sequence a new file of this process took; raised past those a
+/// tidy-up finds.
+std::atomic<uint64_t> g_sequence{0};
 
-/// What a NewFile's name says: ".<entry>.tmp-<pid>-<count>-<random>-<size>-<crc32>".
+void raiseSequence(uint64_t seen) {
+  uint64_t now = g_sequence.load();
+  while (now < seen && !g_sequence.compare_exchange_weak(now, seen)) {
+  }
+}
+
+constexpr size_t kNamePart = NewFile::kNamePart;
+constexpr std::string_view kTmp = ".tmp-";
+constexpr std::string_view kCut = ".cut";
+
+uint32_t crcOf(std::span<const uint8_t> bytes) {
+  uLong crc = ::crc32(0L, Z_NULL, 0);
+  for (size_t done = 0; done < bytes.size();) {
+    const size_t part = std::min<size_t>(bytes.size() - done, 1u << 30);
+    crc = ::crc32(crc, bytes.data() + done, uInt(part));
+    done += part;
+  }
+  return uint32_t(crc);
+}
+
+uint32_t crcOf(std::string_view text) { return crcOf({reinterpret_cast<const uint8_t*>(text.data()), text.size()}); }
+
+/// The part of a new file's name before its fields: ".<entry>.tmp-", or
+/// for a name longer than kNamePart ".<its first kNamePart bytes>.cut<crc32
+/// of the whole name>-".
+std::string namePrefix(const std::string& entry) {
+  if (entry.size() <= kNamePart) return "." + entry + std::string(kTmp);
+  return "." + entry.substr(0, kNamePart) + std::string(kCut) + hex8(crcOf(entry)) + "-";
+}
+
+/// What a NewFile's name says.
 struct TemporaryName {
-  std::string entry;  // as far as the name carries it
-  bool entryWhole = false;
-  long pid = 0;
-  uint64_t count = 0;
+  std::string part;  // the entry's name, or its first kNamePart bytes
+  bool whole = false;
+  uint32_t nameCrc = 0;  // cut: the whole name's crc32
+  uint64_t sequence = 0;
+  uint64_t minor = 0;  // the older form's count within one process
   uint64_t size = 0;
   uint32_t crc = 0;
 };
@@ -212,100 +253,74 @@ bool isHex(std::string_view s, size_t size) {
          });
 }
 
-std::optional<TemporaryName> parseTemporaryName(std::string_view name) {
-  if (name.size() < 2 || name[0] != '.') return std::nullopt;
-  const size_t at = name.rfind(kTmp);
-  if (at == std::string_view::npos || at < 2) return std::nullopt;
-  std::string_view rest = name.substr(at + kTmp.size());
-  std::string_view fields[5];
-  for (int i = 0; i < 5; ++i) {
-    const size_t dash = rest.find('-');
-    if ((dash == std::string_view::npos) != (i == 4)) return std::nullopt;
-    fields[i] = rest.substr(0, dash);
-    if (dash != std::string_view::npos) rest.remove_prefix(dash + 1);
-  }
-  const auto pid = decimal(fields[0]), count = decimal(fields[1]), size = decimal(fields[3]);
-  if (!pid || *pid == 0 || !count || !isHex(fields[2], 8) || !size || !isHex(fields[4], 8)) return std::nullopt;
-  TemporaryName t;
-  t.entry = std::string(name.substr(1, at - 1));
-  t.entryWhole = t.entry.size() < kNamePart;
-  t.pid = long(*pid);
-  t.count = *count;
-  t.size = *size;
-  t.crc = uint32_t(std::stoul(std::string(fields[4]), nullptr, 16));
-  return t;
+uint32_t hexValue(std::string_view s) {
+  uint32_t v = 0;
+  for (char c : s) v = v * 16 + uint32_t(c <= '9' ? c - '0' : c - 'a' + 10);
+  return v;
 }
 
-/// The temporary names older writers used: ".<name>.tmp-<16 hex>" and
-/// "<name>.json.tmp".
+/// ".<entry>.tmp-<sequence>-<random>-<size>-<crc>", its cut form, or the
+/// form of an older writer of this game ("-<pid>-<count>-<random>-<size>-<crc>",
+/// all taken as older than the current form).
+std::optional<TemporaryName> parseTemporaryName(std::string_view name) {
+  if (name.size() < 2 || name[0] != '.') return std::nullopt;
+  TemporaryName t;
+  std::string_view rest;
+  const size_t tmp = name.rfind(kTmp);
+  const size_t cut = name.rfind(kCut);
+  if (tmp != std::string_view::npos && tmp >= 2 && (cut == std::string_view::npos || tmp > cut)) {
+    t.part = std::string(name.substr(1, tmp - 1));
+    t.whole = t.part.size() <= kNamePart;
+    if (!t.whole) return std::nullopt;
+    rest = name.substr(tmp + kTmp.size());
+  } else if (cut != std::string_view::npos && cut == 1 + kNamePart && name.size() > cut + kCut.size() + 9 &&
+             isHex(name.substr(cut + kCut.size(), 8), 8) && name[cut + kCut.size() + 8] == '-') {
+    t.part = std::string(name.substr(1, kNamePart));
+    t.nameCrc = hexValue(name.substr(cut + kCut.size(), 8));
+    rest = name.substr(cut + kCut.size() + 9);
+  } else {
+    return std::nullopt;
+  }
+  std::string_view fields[5];
+  size_t n = 0;
+  while (n < 5) {
+    const size_t dash = rest.find('-');
+    fields[n++] = rest.substr(0, dash);
+    if (dash == std::string_view::npos) break;
+    rest.remove_prefix(dash + 1);
+    if (n == 5) return std::nullopt;
+  }
+  if (n == 4) {
+    const auto sequence = decimal(fields[0]), size = decimal(fields[2]);
+    if (!sequence || *sequence == 0 || !isHex(fields[1], 8) || !size || !isHex(fields[3], 8)) return std::nullopt;
+    t.sequence = *sequence;
+    t.size = *size;
+    t.crc = hexValue(fields[3]);
+    return t;
+  }
+  if (n == 5) {
+    const auto pid = decimal(fields[0]), count = decimal(fields[1]), size = decimal(fields[3]);
+    if (!pid || *pid == 0 || !count || !isHex(fields[2], 8) || !size || !isHex(fields[4], 8)) return std::nullopt;
+    t.minor = *count;
+    t.size = *size;
+    t.crc = hexValue(fields[4]);
+    return t;
+  }
+  return std::nullopt;
+}
+
+/// The temporary name an older writer of this game used: ".<name>.tmp-<16 hex>".
 bool olderTemporaryName(std::string_view name) {
-  if (name.size() > 9 && name.substr(name.size() - 9) == ".json.tmp") return true;
   const size_t at = name.rfind(kTmp);
   return name.size() > 1 && name[0] == '.' && at != std::string_view::npos && at >= 2 &&
          isHex(name.substr(at + kTmp.size()), 16);
 }
 
-/// The NewFiles of this process not yet committed or discarded.
-std::mutex g_inFlightMutex;
-std::set<std::string>& inFlight() {
-  static auto* files = new std::set<std::string>;  // never destroyed: writers may end late
-  return *files;
+/// Whether a parsed name is one of `entry`'s files.
+bool namesEntry(const TemporaryName& t, const std::string& entry) {
+  if (t.whole) return t.part == entry;
+  return entry.size() > kNamePart && entry.compare(0, kNamePart, t.part) == 0 && crcOf(entry) == t.nameCrc;
 }
-void setInFlight(const fs::path& path, bool on) {
-  std::lock_guard<std::mutex> lock(g_inFlightMutex);
-  if (on) inFlight().insert(path.string());
-  else inFlight().erase(path.string());
-}
-
-/// When process `pid` started, in seconds since the epoch; nothing when
-/// that cannot be told.
-std::optional<int64_t> processStart(long pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) return std::nullopt;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  // Field 22 of the line, the 20th after the command's name: clock ticks
-  // from boot.
-  for (int i = 0; i < 20 && fields >> field; ++i) {
-  }
-  const auto ticks = decimal(field);
-  std::ifstream bootStat("/proc/stat");
-  std::string line;
-  std::optional<uint64_t> boot;
-  while (!boot && std::getline(bootStat, line))
-    if (line.rfind("btime ", 0) == 0) boot = decimal(line.substr(6));
-  const long hz = ::sysconf(_SC_CLK_TCK);
-  if (!ticks || !boot || hz <= 0) return std::nullopt;
-  return int64_t(*boot) + int64_t(*ticks / uint64_t(hz));
-}
-
-/// Whether the file's writer may still be at work: this process with the
-/// file not yet done, or a process of that id that started before the file
-/// was last written (an id taken again by a later process is not its writer).
-bool writerAlive(const fs::path& path, long pid, int64_t mtimeSeconds) {
-  if (pid == long(::getpid())) {
-    std::lock_guard<std::mutex> lock(g_inFlightMutex);
-    return inFlight().count(path.string()) != 0;
-  }
-  if (pid <= 0 || pid > long(std::numeric_limits<pid_t>::max())) return false;
-  if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH) return false;
-  const auto started = processStart(pid);
-  return !started || *started <= mtimeSeconds + 1;
-}
-
-uint32_t crcOf(std::span<const uint8_t> bytes) {
-  uLong crc = ::crc32(0L, Z_NULL, 0);
-  for (size_t done = 0; done < bytes.size();) {
-    const size_t part = std::min<size_t>(bytes.size() - done, 1u << 30);
-    crc = ::crc32(crc, bytes.data() + done, uInt(part));
-    done += part;
-  }
-  return uint32_t(crc);
-}
-
-int64_t mtimeOf(const struct stat& st) { return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec; }
 
 }  // namespace
 
@@ -386,10 +401,7 @@ NewFile::~NewFile() { discard(); }
 
 void NewFile::discard() {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-  if (!path_.empty()) {
-    ::unlink(path_.c_str());
-    setInFlight(path_, false);
-  }
+  if (!path_.empty()) ::unlink(path_.c_str());
   path_.clear();
 }
 
@@ -401,25 +413,21 @@ std::optional<NewFile> NewFile::write(const fs::path& entry, std::span<const uin
   const fs::path folder = entry.has_parent_path() ? entry.parent_path() : fs::path(".");
   std::error_code ec;
   fs::create_directories(folder, ec);
-  // A short form of the entry's name keeps the new file's name within the
-  // folder's limits; it starts with a dot and ends unlike the entry. The
-  // size and checksum in the name tell a whole file from one cut short.
-  static std::atomic<uint64_t> counter{0};
-  const std::string name = entry.filename().string().substr(0, kNamePart);
-  const std::string tail = "-" + std::to_string(bytes.size()) + "-" + hex8(crcOf(bytes));
+  // The name starts with a dot and ends unlike the entry; the sequence
+  // orders an entry's files, and the size and checksum tell a whole file
+  // from one cut short.
+  const std::string prefix = namePrefix(entry.filename().string());
+  const std::string tail = "-" + hex8(processRandom()) + "-" + std::to_string(bytes.size()) + "-" + hex8(crcOf(bytes));
   fs::path temporary;
   int fd = -1;
   for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-    temporary = folder / ("." + name + std::string(kTmp) + std::to_string(::getpid()) + "-" +
-                          std::to_string(++counter) + "-" + hex8(processRandom()) + tail);
+    temporary = folder / (prefix + std::to_string(++g_sequence) + tail);
     if (const int e = hookSays(FileStep::Create, temporary)) return fail(e, "cannot create " + temporary.string() + ": " + errnoText(e));
-    // Counted as this process's before it exists, so no sweep takes it.
-    setInFlight(temporary, true);
+    // Never a file another writer made under the same name.
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    if (fd < 0 && errno != EEXIST) {
       const int e = errno;
-      setInFlight(temporary, false);
-      if (e != EEXIST) return fail(e, "cannot create " + temporary.string() + ": " + errnoText(e));
+      return fail(e, "cannot create " + temporary.string() + ": " + errnoText(e));
     }
   }
   if (fd < 0) return fail(EEXIST, "no new file could be made beside " + entry.string());
@@ -460,18 +468,24 @@ bool NewFile::commit(WriteFailure* why, Durability durability) {
   if (e)
     return fail(e, e == EISDIR ? "a folder is there" : "cannot rename " + path_.string() + " to " +
                                                             entry_.filename().string() + ": " + errnoText(e));
-  setInFlight(path_, false);
   path_.clear();
   // Make the rename itself last.
-  if (synced) syncFolder(entry_.has_parent_path() ? entry_.parent_path() : fs::path("."));
+  if (!synced) return true;
+  const fs::path folder = entry_.has_parent_path() ? entry_.parent_path() : fs::path(".");
+  if ((e = syncFolder(folder)) != 0)
+    return fail(e, "cannot sync the folder " + folder.string() + " after putting " + entry_.filename().string() +
+                       " in place: " + errnoText(e));
   return true;
 }
 
-bool syncFolder(const fs::path& folder) {
+int syncFolder(const fs::path& folder) {
+  if (const int e = hookSays(FileStep::SyncFolder, folder)) return syncOutcome(e);
   Descriptor dfd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (const int e = hookSays(FileStep::SyncFolder, folder)) return e == 0;
-  return dfd.get() >= 0 && ::fsync(dfd.get()) == 0;
+  if (dfd.get() < 0) return errno;
+  return syncOutcome(::fsync(dfd.get()) == 0 ? 0 : errno);
 }
+
+bool takeSyncUnsupported() { return g_syncUnsupported.exchange(false); }
 
 bool replaceFile(const fs::path& path, std::span<const uint8_t> bytes, std::string* reason, WriteFailure* failure,
                  Durability durability) {
@@ -483,66 +497,129 @@ bool replaceFile(const fs::path& path, std::span<const uint8_t> bytes, std::stri
   return false;
 }
 
-void finishInterruptedWrites(const fs::path& folder, const std::function<bool(const std::string&)>& recover,
-                             const std::string& only) {
+FolderLock FolderLock::take(const fs::path& folder) {
+  FolderLock lock;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  const fs::path file = folder / kLockName;
+  // A folder that takes no new file may still hold the lock file.
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+  if (fd < 0 && (errno == EROFS || errno == EACCES)) fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    lock.error_ = errno;
+    return lock;
+  }
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    lock.error_ = errno == EWOULDBLOCK ? EWOULDBLOCK : errno;
+    ::close(fd);
+    return lock;
+  }
+  lock.fd_ = fd;
+  return lock;
+}
+
+FolderLock::FolderLock(FolderLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), error_(other.error_) {}
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    error_ = other.error_;
+  }
+  return *this;
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Unfinished finishInterruptedWrites(const fs::path& folder, const TidyRules& rules) {
   struct Candidate {
     fs::path path;
     TemporaryName name;
-    int64_t mtime = 0;
+    off_t bytes = 0;
   };
-  std::map<std::string, std::vector<Candidate>> byEntry;
+  std::vector<Candidate> mine;
   std::error_code ec;
-  size_t seen = 0;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end && seen < kSweepBound; it.increment(ec), ++seen) {
+  size_t ours = 0;
+  // Every entry is looked at by name (cheap), but only ours count.
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end && ours < kSweepBound; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     const auto parsed = parseTemporaryName(name);
-    if (!only.empty() && !(parsed && parsed->entryWhole && parsed->entry == only)) continue;
+    const bool older = !parsed && olderTemporaryName(name);
+    if (!parsed && !older) continue;
+    ++ours;
     struct stat st {};
     if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (!parsed) {
-      if (olderTemporaryName(name)) ::unlink(it->path().c_str());
+    if (parsed) raiseSequence(parsed->sequence);
+    if (!rules.entry.empty()) {
+      if (parsed && namesEntry(*parsed, rules.entry)) mine.push_back(Candidate{it->path(), *parsed, st.st_size});
+    } else if (older || !rules.keep || !rules.keep(parsed->part, parsed->whole)) {
+      ::unlink(it->path().c_str());
+    }
+  }
+  Unfinished out;
+  if (rules.entry.empty() || mine.empty()) return out;
+  // Newest first: the sequence of the writer's files never goes backwards.
+  std::sort(mine.begin(), mine.end(), [](const Candidate& a, const Candidate& b) {
+    if (a.name.sequence != b.name.sequence) return a.name.sequence > b.name.sequence;
+    return a.name.minor > b.name.minor;
+  });
+  const fs::path entry = folder / rules.entry;
+  auto keep = [&out](std::string reason, int error = 0) {
+    out.reason = std::move(reason);
+    out.error = error;
+    return out;
+  };
+  struct stat est {};
+  if (::lstat(entry.c_str(), &est) == 0 && !S_ISREG(est.st_mode)) {
+    // Never renamed over: what stands there is dealt with first.
+    out.notRegularEntry = true;
+    return keep(std::string("a flush left by an earlier run waits, but ") + kindOf(est.st_mode) + " stands there");
+  }
+  for (size_t i = 0; i < mine.size(); ++i) {
+    const Candidate& c = mine[i];
+    // A file larger than any the entry may hold, or of another length than
+    // its name says, is no whole flush: known bad, it goes unread.
+    if (c.name.size > rules.maxBytes || uint64_t(c.bytes) != c.name.size) {
+      ::unlink(c.path.c_str());
       continue;
     }
-    if (writerAlive(it->path(), parsed->pid, int64_t(st.st_mtim.tv_sec))) continue;
-    if (parsed->entryWhole && recover && recover(parsed->entry))
-      byEntry[parsed->entry].push_back(Candidate{it->path(), *parsed, mtimeOf(st)});
-    else
-      ::unlink(it->path().c_str());
-  }
-  for (auto& [entryName, candidates] : byEntry) {
-    // Newest first: by time, then by the order one process made them in.
-    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-      if (a.mtime != b.mtime) return a.mtime > b.mtime;
-      if (a.name.pid != b.name.pid) return a.name.pid > b.name.pid;
-      return a.name.count > b.name.count;
-    });
-    const fs::path entry = folder / entryName;
-    struct stat est {};
-    const bool entryThere = ::lstat(entry.c_str(), &est) == 0;
-    const bool replaceable = !entryThere || S_ISREG(est.st_mode);
-    bool done = !replaceable;
-    for (const Candidate& c : candidates) {
-      if (!done && (!entryThere || c.mtime >= mtimeOf(est)) && c.name.size <= (size_t(1) << 30)) {
-        const FileBytes file = readRegularFile(c.path, size_t(c.name.size));
-        if (file.fault == FileBytes::Fault::None && file.bytes.size() == c.name.size &&
-            crcOf(file.bytes) == c.name.crc) {
-          // Whole: the flush it holds is put in place as its writer would have.
-          Descriptor fd(::open(c.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-          if (fd.get() >= 0 && syncFile(fd.get(), c.path) == 0 && ::rename(c.path.c_str(), entry.c_str()) == 0) {
-            syncFolder(folder);
-            done = true;
-            continue;
-          }
-        }
-      }
+    const FileBytes file = readRegularFile(c.path, size_t(c.name.size));
+    if (file.fault == FileBytes::Fault::Missing) continue;
+    if (file.fault == FileBytes::Fault::Unreadable)
+      return keep("a flush left by an earlier run cannot be read now (" + file.reason + ")", file.error);
+    if (file.fault != FileBytes::Fault::None || file.bytes.size() != c.name.size || crcOf(file.bytes) != c.name.crc ||
+        (rules.accepts && !rules.accepts(file.bytes))) {
       ::unlink(c.path.c_str());
+      continue;
     }
+    // Whole and the entry's: the older ones go first, so that no older one
+    // can outlive it and be taken for newer at a later start.
+    for (size_t k = i + 1; k < mine.size(); ++k)
+      if (::unlink(mine[k].path.c_str()) != 0 && errno != ENOENT) {
+        const int e = errno;
+        return keep("an older flush left by an earlier run cannot be removed now (" + errnoText(e) + ")", e);
+      }
+    // Put in place as its writer would have: synced, renamed, the folder synced.
+    Descriptor fd(::open(c.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    int e = fd.get() < 0 ? errno : syncFile(fd.get(), c.path);
+    if (e) return keep("a flush left by an earlier run cannot be synced now (" + errnoText(e) + ")", e);
+    e = hookSays(FileStep::Rename, c.path);
+    if (e == 0 && ::rename(c.path.c_str(), entry.c_str()) != 0) e = errno;
+    if (e) return keep("a flush left by an earlier run cannot be put in place now (" + errnoText(e) + ")", e);
+    syncFolder(folder);
+    return out;
   }
+  return out;
 }
 
 void setFileStepHookForTest(std::function<int(FileStep, const fs::path&)> hook) {
   std::lock_guard<std::mutex> lock(g_hookMutex);
   g_hook = std::move(hook);
+  g_hookSet.store(static_cast<bool>(g_hook), std::memory_order_release);
 }
 
 }  // namespace rt

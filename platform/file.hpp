@@ -115,14 +115,19 @@ enum class Durability { Synced, Unsynced };
 /// A file written in full beside the entry it is to replace, under a name no
 /// other writer uses, not yet in the entry's place: the first half of the one
 /// way the data folder is written. Once written, its bytes outlive the
-/// process (in the page cache) even if it is killed before commit(); see
+/// process if it is killed before commit() (they are in the page cache), but
+/// not a power cut: they reach the disk only when commit() syncs them. See
 /// finishInterruptedWrites for what becomes of such a file.
 class NewFile {
  public:
-  /// Creates ".<entry name>.tmp-<pid>-<count>-<random>-<size>-<crc32>" in the
+  /// Creates ".<entry name>.tmp-<sequence>-<random>-<size>-<crc32>" in the
   /// entry's folder (made when missing) with O_EXCL, never through a link,
-  /// and writes `bytes` in it. Nothing, with `why` told, when it could not be
-  /// written whole; no file is left behind then.
+  /// and writes `bytes` in it. The sequence grows with every new file of the
+  /// process and starts past those left in folders it tidied, so the newest
+  /// of an entry's files has the largest. An entry name longer than
+  /// kNamePart bytes is cut, and the name says so (".cut<crc32 of the
+  /// name>-" in place of ".tmp-"). Nothing, with `why` told, when it could
+  /// not be written whole; no file is left behind then.
   static std::optional<NewFile> write(const std::filesystem::path& entry, std::span<const uint8_t> bytes,
                                       WriteFailure* why = nullptr);
   NewFile(NewFile&& other) noexcept;
@@ -135,12 +140,18 @@ class NewFile {
   /// Puts the file in the entry's place: synced, renamed over the entry
   /// (whatever it is, never followed; a folder there fails the commit), the
   /// folder synced (no sync at all when Unsynced). False, with `why` told,
-  /// when a step fails; the file is removed then.
+  /// when a step fails: before the rename the file is removed then; a folder
+  /// sync that fails after it leaves the entry in place, not yet sure to
+  /// outlive a power cut. A file system that cannot sync (EINVAL) counts as
+  /// synced (see takeSyncUnsupported).
   bool commit(WriteFailure* why = nullptr, Durability durability = Durability::Synced);
   /// Removes the file.
   void discard();
   const std::filesystem::path& path() const { return path_; }
   const std::filesystem::path& entry() const { return entry_; }
+
+  /// The longest part of an entry's name a new file's name carries whole.
+  static constexpr size_t kNamePart = 100;
 
  private:
   NewFile(int fd, std::filesystem::path path, std::filesystem::path entry);
@@ -155,26 +166,82 @@ class NewFile {
 bool replaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string* reason = nullptr,
                  WriteFailure* failure = nullptr, Durability durability = Durability::Synced);
 
-/// Syncs a folder, so that the renames in it last.
-bool syncFolder(const std::filesystem::path& folder);
+/// Syncs a folder, so that the renames in it last; 0, or the errno. A file
+/// system that cannot sync a folder (EINVAL) counts as synced.
+int syncFolder(const std::filesystem::path& folder);
 
-/// Tidies what writes of `folder` left behind when their process died:
-/// every NewFile there whose process is gone (and the temporary names an
-/// older writer used) is removed, at most kSweepBound entries looked at.
-/// For an entry that `recover` accepts (by file name), the newest complete
-/// file (its size and checksum those its name records) that is newer than
-/// the entry is put in the entry's place first, unless the entry is a link
-/// or anything else but a regular file. `only`, when given, limits the
-/// work to the files of that one entry.
-void finishInterruptedWrites(const std::filesystem::path& folder, const std::function<bool(const std::string&)>& recover,
-                             const std::string& only = {});
+/// Whether a sync was refused as unsupported (EINVAL: the file system does
+/// not sync) since the last call.
+bool takeSyncUnsupported();
+
+/// The advisory lock (flock) on the file kLockName in a data folder. The one
+/// runtime that holds it is the folder's only writer and the only one that
+/// tidies it; the kernel lets it go however its process ends, so a kill
+/// leaves no stale lock. Two takers conflict even in one process.
+class FolderLock {
+ public:
+  static constexpr const char* kLockName = "escape.lock";
+  FolderLock() = default;
+  /// Takes the lock on `folder` (made when missing) without waiting.
+  static FolderLock take(const std::filesystem::path& folder);
+  FolderLock(FolderLock&& other) noexcept;
+  FolderLock& operator=(FolderLock&& other) noexcept;
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  ~FolderLock();
+  bool held() const { return fd_ >= 0; }
+  /// Not held: EWOULDBLOCK when another holds it, else the errno of the step
+  /// that failed.
+  int error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;
+};
+
+/// How a tidy-up treats the new files left in a folder.
+struct TidyRules {
+  /// When set, the one entry (a store's file name) whose files are
+  /// recovered: the newest whole one that `accepts` takes is put in the
+  /// entry's place, older and broken ones removed; every other file is left
+  /// alone. When empty, every file is removed but those of entries `keep`
+  /// names (by the part of the name a file carries; `whole` false when it
+  /// was cut).
+  std::string entry;
+  std::function<bool(std::string_view part, bool whole)> keep;
+  /// The largest file recovered: a larger one is no flush of the entry.
+  size_t maxBytes = 0;
+  /// Whether a whole file's bytes may stand as the entry; null: all may.
+  std::function<bool(std::span<const uint8_t>)> accepts;
+};
+
+/// The files of an entry a tidy-up left because they could not be finished
+/// now (a read, sync, rename or removal that failed, or an entry that is
+/// not a regular file): the entry is to be held, never written over, until
+/// a later start finishes them.
+struct Unfinished {
+  std::string reason;  // empty: finished
+  int error = 0;
+  bool notRegularEntry = false;  // a link, folder, FIFO ... stands as the entry
+};
+
+/// Tidies the new files that writes of `folder` left when their process
+/// died, by `rules`. Only the folder's FolderLock holder may call it, with
+/// none of its own writes of those entries in flight: every file of ours
+/// there is then a leftover, and each is newer than its entry (the one
+/// writer removes a superseded or failed file before it puts a later one in
+/// place). Only our own names are touched (never what merely ends like
+/// them), only regular files, and at most kSweepBound of ours are looked at
+/// however many other entries the folder holds. What a read, sync or rename
+/// could not do now is left for a later start (and told), never removed.
+Unfinished finishInterruptedWrites(const std::filesystem::path& folder, const TidyRules& rules);
 inline constexpr size_t kSweepBound = 10000;
 
 /// Test seam: the steps of the data folder's reads and writes.
 enum class FileStep { Open, Create, Write, Sync, Rename, SyncFolder };
 /// Test seam: each step is told to the hook (from any thread) before it is
 /// taken; an errno it returns fails the step as the system would. Null
-/// removes the hook.
+/// removes the hook. Free when no hook is set.
 void setFileStepHookForTest(std::function<int(FileStep, const std::filesystem::path&)> hook);
 
 }  // namespace rt

@@ -46,12 +46,26 @@ Runtime::Runtime(RuntimeConfig config) : config_(std::move(config)) {
   if (config_.dataDir.empty()) config_.dataDir = std::filesystem::temp_directory_path() / "escape-data";
   g_current = this;
   started_ = std::chrono::steady_clock::now();
-  // What writes of the data folder left when their process died: flushes
-  // of stores that were not yet in place are put there, the rest removed.
-  finishInterruptedWrites(config_.dataDir, [](const std::string& entry) {
-    return entry.size() > 5 && entry.compare(entry.size() - 5, 5, ".json") == 0;
-  });
-  finishInterruptedWrites(config_.dataDir / "app-storage", nullptr);
+  // One game at a time writes the data folder: the one that holds its lock.
+  // It alone tidies what killed runs left there (a store's own flushes are
+  // put in place when the store opens); another game on the folder is told
+  // at once and plays in memory.
+  dataLock_ = std::make_unique<FolderLock>(FolderLock::take(config_.dataDir));
+  if (dataLock_->held()) {
+    TidyRules rules;
+    rules.keep = [](std::string_view part, bool whole) {
+      return !whole || (part.size() > 5 && part.substr(part.size() - 5) == ".json");
+    };
+    finishInterruptedWrites(config_.dataDir, rules);
+    finishInterruptedWrites(config_.dataDir / "app-storage", TidyRules{});
+  } else {
+    const std::string why = dataLock_->error() == EWOULDBLOCK
+                                ? "another game is using the data folder " + config_.dataDir.string()
+                                : "the data folder " + config_.dataDir.string() + " cannot be locked (" +
+                                      errnoText(dataLock_->error()) + ")";
+    trace(why + "; nothing is written there this run");
+    notice(why + ": this run's progress will not be saved");
+  }
   stage_ = std::make_shared<Stage>();
   stage_->frameRate = config_.movie->frameRate;
   stage_->stageWidth = config_.movie->stageWidth;
@@ -70,6 +84,8 @@ Runtime::~Runtime() {
   downloads_.reset();
   pictureWorkers_.reset();
   storeWriter_.reset();
+  // Nothing writes the folder any more: the next game may take it.
+  dataLock_.reset();
   // A timer may own a sound channel whose destructor clears its timer: let
   // them go only after the list is empty.
   auto timers = std::move(timers_);
@@ -79,6 +95,8 @@ Runtime::~Runtime() {
   playing_.clear();
   if (g_current == this) g_current = nullptr;
 }
+
+bool Runtime::holdsDataFolder() const { return dataLock_ && dataLock_->held(); }
 
 Runtime& Runtime::current() {
   if (!g_current) throw std::logic_error("no runtime is running");

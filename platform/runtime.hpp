@@ -37,6 +37,7 @@ struct WorkCount {
 }  // namespace detail
 
 class Runtime;
+class FolderLock;
 
 /// The one way work done elsewhere (on a worker, the writer, the download
 /// thread) counts as the runtime's outstanding work (Runtime::hasPendingWork,
@@ -111,6 +112,11 @@ class Runtime {
   Stage& stage() { return *stage_; }
   Capabilities& capabilities() { return config_.device; }
   const std::filesystem::path& dataDir() const { return config_.dataDir; }
+  /// Whether this runtime holds its data folder (FolderLock): only then does
+  /// it write there (stores, icons) or tidy what earlier runs left. One that
+  /// does not, because another game uses the folder, tells so at once and
+  /// plays in memory.
+  bool holdsDataFolder() const;
 
   // --- library classes ---------------------------------------------------
   using Factory = std::function<std::shared_ptr<DisplayObject>()>;
@@ -235,6 +241,8 @@ class Runtime {
   void dispatchMouse(DisplayObject& target, const char* type);
 
   RuntimeConfig config_;
+  /// Taken first and let go last, after the workers that write.
+  std::unique_ptr<FolderLock> dataLock_;
   std::shared_ptr<Stage> stage_;
   std::shared_ptr<MovieClip> root_;
   std::unordered_map<std::string, Factory> classes_;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -175,38 +176,76 @@ void noticeLine(const std::string& s) {
   if (Runtime::hasCurrent()) Runtime::current().notice(oneLine(s));
 }
 
-/// The store files with a write handed to a writer and not yet done. A store
-/// opened meanwhile waits for them, so that a store read in this process sees
-/// every flush asked before it. (Never destroyed: a writer may still end a
-/// write while the program's statics go.)
-class Writing {
+/// The one registry of store writes in flight: each file's writes handed to
+/// a writer and not yet done. A store opened meanwhile waits for its file's,
+/// so that a store read in this process sees every flush asked before it.
+/// (Never destroyed: a writer may still end a write while the program's
+/// statics go.)
+class Writes {
  public:
-  static Writing& of() {
-    static Writing* w = new Writing;
+  static Writes& of() {
+    static Writes* w = new Writes;
     return *w;
   }
-  void begin(const fs::path& file) {
-    std::lock_guard<std::mutex> lock(m_);
-    ++files_[file.string()];
+  void await(const std::string& file) {
+    std::unique_lock<std::mutex> lock(m_);
+    done_.wait(lock, [&] { return files_.find(file) == files_.end(); });
   }
-  void end(const fs::path& file) {
+
+  /// A write in flight, from the flush that hands it over until the writer
+  /// is done with it and has posted what it found: counted here and, as the
+  /// runtime's outstanding work, on the runtime. Its end uncounts both.
+  class Ticket {
+   public:
+    Ticket(Runtime& runtime, const fs::path& file) : file_(file.string()), mark_(runtime) { of().begin(file_); }
+    ~Ticket() {
+      of().end(file_);
+      mark_.release();
+    }
+    Ticket(const Ticket&) = delete;
+    Ticket& operator=(const Ticket&) = delete;
+
+   private:
+    std::string file_;
+    Outstanding mark_;
+  };
+
+ private:
+  void begin(const std::string& file) {
+    std::lock_guard<std::mutex> lock(m_);
+    ++files_[file];
+  }
+  void end(const std::string& file) {
     {
       std::lock_guard<std::mutex> lock(m_);
-      auto it = files_.find(file.string());
+      auto it = files_.find(file);
       if (it != files_.end() && --it->second == 0) files_.erase(it);
     }
     done_.notify_all();
   }
-  void await(const fs::path& file) {
-    std::unique_lock<std::mutex> lock(m_);
-    done_.wait(lock, [&] { return files_.find(file.string()) == files_.end(); });
-  }
-
- private:
   std::mutex m_;
   std::condition_variable done_;
   std::map<std::string, int> files_;
 };
+
+/// The folder a store's file is in.
+fs::path folderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
+
+/// Whether two paths name one folder.
+bool sameFolder(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  const bool same = fs::equivalent(a, b, ec);
+  if (!ec) return same;
+  return fs::absolute(a, ec).lexically_normal() == fs::absolute(b, ec).lexically_normal();
+}
+
+/// Writes the JSON text into `out` (whose room is kept), indented by
+/// `indent` or compact (-1); bytes that are not UTF-8 become U+FFFD.
+void dumpInto(std::string& out, const json& j, int indent) {
+  nlohmann::detail::serializer<json> s(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
+                                       json::error_handler_t::replace);
+  s.dump(j, indent >= 0, false, indent >= 0 ? unsigned(indent) : 0u);
+}
 
 /// The raw texts of a JSON object's members: each key (with its quotes) and
 /// its value. Used when the object as a whole cannot be parsed, so that each
@@ -305,13 +344,11 @@ RawMembers splitMembers(std::string_view t) {
 }  // namespace
 
 /// The ticket of the newest flush: a writer's job whose ticket is older
-/// finds a newer job behind it.
+/// finds a newer job behind it and removes its own file, on the writer.
 struct SharedObject::Pending {
-  std::mutex m;
-  uint64_t latest = 0;
-  /// The newest flush's new file while no writer's job has taken it: a
-  /// newer flush removes it at once, so a store holds at most one.
-  std::shared_ptr<NewFile> queued;
+  std::atomic<uint64_t> latest{0};
+  /// Whether the store's writes were told that the file system does not sync.
+  std::atomic<bool> toldSyncUnsupported{false};
 };
 
 Value StoreData::get(std::string_view key) const {
@@ -378,6 +415,32 @@ SharedObject::SharedObject(std::string name, std::filesystem::path file)
 void SharedObject::failNextRenameForTest() { g_failNextRename = true; }
 void SharedObject::throwInNextWriteForTest() { g_throwInNextWrite = true; }
 
+SharedObject::~SharedObject() = default;
+
+bool SharedObject::claimFolder() {
+  if (folder_ == Folder::Unknown) {
+    const fs::path folder = folderOf(file_);
+    int error = EWOULDBLOCK;
+    bool ours = false;
+    if (Runtime::hasCurrent() && sameFolder(Runtime::current().dataDir(), folder)) {
+      ours = Runtime::current().holdsDataFolder();
+    } else {
+      // A store on its own, in a folder no runtime here uses, holds the
+      // folder itself while it lives.
+      ownLock_ = std::make_unique<FolderLock>(FolderLock::take(folder));
+      ours = ownLock_->held();
+      error = ownLock_->error();
+      if (!ours) ownLock_.reset();
+    }
+    folder_ = ours ? Folder::Ours : Folder::Refused;
+    if (!ours)
+      refused_ = error == EWOULDBLOCK ? "another game is using the data folder"
+                                      : "the data folder cannot be locked: " + errnoText(error);
+  }
+  if (folder_ == Folder::Refused) held_ = refused_;
+  return folder_ == Folder::Ours;
+}
+
 void SharedObject::hold(const std::string& why, const std::string& shown) {
   held_ = why;
   traceLine("store \"" + name_ + "\" could not be read (" + why + "); " + file_.string() +
@@ -385,21 +448,75 @@ void SharedObject::hold(const std::string& why, const std::string& shown) {
   noticeLine("progress could not be read (" + shown + "): this run's progress will not be saved");
 }
 
+bool SharedObject::takesLeftover(std::span<const uint8_t> bytes) const {
+  const json left = json::parse(bytes.begin(), bytes.end(), nullptr, false);
+  if (left.is_discarded() || !left.is_object()) return false;
+  // A good store in place and a text that shares none of its keys: another
+  // store's text under this store's name, not a flush of this one.
+  const FileBytes now = readRegularFile(file_, kMaxFileBytes);
+  if (now.fault != FileBytes::Fault::None || left.empty()) return true;
+  const json in = json::parse(now.bytes.begin(), now.bytes.end(), nullptr, false);
+  if (in.is_discarded() || !in.is_object() || in.empty()) return true;
+  for (const auto& [k, v] : left.items())
+    if (in.contains(k)) return true;
+  return false;
+}
+
+void SharedObject::setAside(const std::string& why) {
+  // Keep the entry for inspection, whatever it is (a link itself, never
+  // its target); open empty.
+  auto aside = asidePath(file_);
+  std::error_code ec;
+  fs::rename(file_, aside, ec);
+  if (!ec)
+    if (const int e = syncFolder(folderOf(file_)))
+      traceLine("store \"" + name_ + "\": the folder could not be synced after setting its file aside (" +
+                errnoText(e) + ")");
+  trimAside(file_, kKeptAside);
+  traceLine("store \"" + name_ + "\" could not be read (" + why + "); " +
+            (ec ? "could not be moved aside" : "moved aside to " + aside.string()) + " and opened empty");
+  noticeLine("progress could not be read (" + file_.string() + ": " + why + "): " +
+             (ec ? "it starts afresh" : "the file was moved aside to " + aside.string() + " and it starts afresh"));
+}
+
 void SharedObject::open() {
   data.values_.clear();
   held_.clear();
-  Writing::of().await(file_);
-  // A flush whose process died before it was put in place is put there now.
+  Writes::of().await(file_.string());
+  // Only the folder's holder puts in place a flush whose process died
+  // before its writer did, or moves or rewrites anything; another game
+  // reads what is there and plays in memory.
+  const bool writes = claimFolder();
   const std::string entry = file_.filename().string();
-  finishInterruptedWrites(file_.has_parent_path() ? file_.parent_path() : fs::path("."),
-                          [&entry](const std::string& name) { return name == entry; }, entry);
+  auto finishLeftovers = [&] {
+    TidyRules rules;
+    rules.entry = entry;
+    rules.maxBytes = kMaxFileBytes;
+    rules.accepts = [this](std::span<const uint8_t> b) { return takesLeftover(b); };
+    return finishInterruptedWrites(folderOf(file_), rules);
+  };
+  Unfinished left;
+  if (writes) left = finishLeftovers();
   FileBytes file = readRegularFile(file_, kMaxFileBytes);
-  if (file.fault == FileBytes::Fault::Missing) return;
+  if (left.notRegularEntry && file.fault == FileBytes::Fault::NotRegular && !file.link) {
+    // A flush waits behind something that is no file: that goes aside
+    // first, and the flush takes its place.
+    setAside("not a regular file");
+    left = finishLeftovers();
+    file = readRegularFile(file_, kMaxFileBytes);
+  }
   if (file.fault == FileBytes::Fault::NotRegular && file.link) {
     // Someone's own arrangement: neither followed nor moved nor replaced.
     hold("a symbolic link, not used", file_.string() + " is a link, which is not used");
     return;
   }
+  if (!left.reason.empty()) {
+    // What a killed run left cannot be finished now: held as a store that
+    // cannot be read is, for a later start to finish.
+    hold(left.reason, file_.string() + ": " + left.reason);
+    return;
+  }
+  if (file.fault == FileBytes::Fault::Missing) return;
   if (file.fault == FileBytes::Fault::Unreadable) {
     // A passing fault (too many open files, permissions, the disk): the
     // file may be sound, so it is kept as it is.
@@ -459,27 +576,28 @@ void SharedObject::open() {
     // write back is no store.
     data.values_ = std::move(values);
     std::string written;
-    if (!serialize(written)) {
+    if (serialize(written) != TextFault::None) {
       why = written;
       data.values_.clear();
     }
   }
   if (!why.empty()) {
-    // Keep the entry for inspection, whatever it is (a link itself, never
-    // its target); open empty.
-    auto aside = asidePath(file_);
-    std::error_code ec;
-    fs::rename(file_, aside, ec);
-    if (!ec) syncFolder(file_.has_parent_path() ? file_.parent_path() : fs::path("."));
-    trimAside(file_, kKeptAside);
-    traceLine("store \"" + name_ + "\" could not be read (" + why + "); " +
-              (ec ? "could not be moved aside" : "moved aside to " + aside.string()) + " and opened empty");
-    noticeLine("progress could not be read (" + file_.string() + ": " + why + "): " +
-               (ec ? "it starts afresh" : "the file was moved aside to " + aside.string() + " and it starts afresh"));
+    if (writes) {
+      setAside(why);
+    } else {
+      traceLine("store \"" + name_ + "\" could not be read (" + why + "); " + file_.string() +
+                " is left as it is: another game uses the folder");
+    }
     return;
   }
   const bool replacedText = text != raw;
   if (dropped.empty() && !replacedText) return;
+  if (!writes) {
+    // Another game's file: what could be read is played with, the file is
+    // its own.
+    for (const auto& line : dropped) traceLine("store \"" + name_ + "\": " + line + " (the file is left as it is)");
+    return;
+  }
   // What cannot be read loses only itself: the file as it was is kept
   // aside, and the store's own file is written anew with the rest.
   auto aside = asidePath(file_);
@@ -494,24 +612,38 @@ void SharedObject::open() {
   flush();
 }
 
-bool SharedObject::serialize(std::string& text) const {
+SharedObject::TextFault SharedObject::serialize(std::string& text) {
   try {
     json j = json::object();
     for (const auto& [k, v] : data.values_) j[k] = toJson(v);
-    // Text that is not UTF-8 is written with U+FFFD for the bad bytes. A
-    // store too large to be written indented is written compact.
-    text = j.dump(1, ' ', false, json::error_handler_t::replace);
-    if (text.size() > kMaxFileBytes) text = j.dump(-1, ' ', false, json::error_handler_t::replace);
+    // Room for the text made once, from the size the last one had (or the
+    // values' own sizes). Text that is not UTF-8 is written with U+FFFD for
+    // the bad bytes. A store too large to be written indented is written
+    // compact.
+    size_t estimate = textSize_ + 16;
+    if (textSize_ == 0)
+      for (const auto& [k, v] : data.values_) {
+        const std::string* s = v.asString();
+        estimate += k.size() + (s ? s->size() : 24) + 8;
+      }
+    text.clear();
+    text.reserve(std::min(estimate + estimate / 16, kMaxFileBytes + 1));
+    dumpInto(text, j, 1);
+    if (text.size() > kMaxFileBytes) {
+      text.clear();
+      dumpInto(text, j, -1);
+    }
   } catch (const std::exception& e) {
     text = e.what();
-    return false;
+    return TextFault::Unwritable;
   }
+  textSize_ = text.size();
   if (text.size() > kMaxFileBytes) {
     text = "its text would be " + std::to_string(text.size()) + " bytes, more than the " +
            std::to_string(kMaxFileBytes) + " a store file may hold";
-    return false;
+    return TextFault::TooLarge;
   }
-  return true;
+  return TextFault::None;
 }
 
 void SharedObject::failed(const WriteFailure& why) {
@@ -519,26 +651,38 @@ void SharedObject::failed(const WriteFailure& why) {
   noticeLine("progress could not be saved: " + plainCause(why));
 }
 
+namespace {
+/// Tells, once for a store, that the data folder's file system does not
+/// sync: saves go on, but may not outlive a power cut.
+void tellSyncUnsupported(Runtime* runtime, std::atomic<bool>& told) {
+  if (!takeSyncUnsupported() || told.exchange(true) || !runtime) return;
+  const std::string line = "the data folder's file system does not sync files: progress is saved, but may not outlive a power cut";
+  runtime->post([runtime, line] {
+    runtime->trace(line);
+    runtime->notice(line);
+  });
+}
+}  // namespace
+
 bool SharedObject::flush() {
-  if (!held_.empty()) {
-    // Its file could not be read: this run never writes over it.
+  if (!claimFolder() || !held_.empty()) {
+    // Its file could not be read at start, or another game writes the
+    // folder: this run never writes over it.
     if (!heldTraced_)
-      traceLine("store \"" + name_ + "\" not written: its file could not be read at start; " + file_.string() +
-                " keeps what it held");
+      traceLine("store \"" + name_ + "\" not written (" + held_ + "); " + file_.string() + " keeps what it held");
     heldTraced_ = true;
     return false;
   }
   std::string text;
-  if (!serialize(text)) {
-    if (text.rfind("its text would be", 0) == 0) {
+  switch (serialize(text)) {
+    case TextFault::None: break;
+    case TextFault::TooLarge:
       // Its reader would refuse it and set the store aside: the file keeps
       // what it held.
       traceLine("store \"" + name_ + "\" not written: " + text + "; " + file_.string() + " keeps what it held");
       noticeLine("progress could not be saved: it is larger than a store may be");
-    } else {
-      failed(WriteFailure{0, text});
-    }
-    return false;
+      return false;
+    case TextFault::Unwritable: failed(WriteFailure{0, text}); return false;
   }
   // The text goes to a new file beside the store's now, on this thread, so
   // that a flush that has returned outlives the process even if it is killed
@@ -549,60 +693,53 @@ bool SharedObject::flush() {
     failed(why);
     return false;
   }
-  uint64_t ticket;
-  {
-    std::lock_guard<std::mutex> lock(pending_->m);
-    if (pending_->queued) pending_->queued->discard();
-    pending_->queued = std::make_shared<NewFile>(std::move(*prepared));
-    ticket = ++pending_->latest;
-  }
-  // The write itself: the newest flush of this store is put in place; one
-  // with a newer one queued behind it was dropped by that one. Whatever it
-  // throws is a failed write.
-  auto write = [pending = pending_, ticket]() -> std::optional<WriteFailure> {
-    std::shared_ptr<NewFile> newFile;
+  // The write itself, once: the newest flush of this store is put in place;
+  // one with a newer one behind it removes its own file (on the writer).
+  // Whatever it throws is a failed write.
+  struct Job {
+    Job(std::shared_ptr<Pending> p, uint64_t t, NewFile f) : pending(std::move(p)), ticket(t), file(std::move(f)) {}
+    std::shared_ptr<Pending> pending;
+    uint64_t ticket;
+    NewFile file;
+    std::atomic<bool> taken{false};
+  };
+  auto job = std::make_shared<Job>(pending_, ++pending_->latest, std::move(*prepared));
+  auto write = [job]() -> std::optional<WriteFailure> {
+    if (job->taken.exchange(true)) return std::nullopt;
     try {
-      {
-        std::lock_guard<std::mutex> lock(pending->m);
-        if (pending->latest != ticket || !pending->queued) return std::nullopt;
-        newFile = std::move(pending->queued);
-        pending->queued = nullptr;
+      if (job->pending->latest.load() != job->ticket) {
+        job->file.discard();
+        return std::nullopt;
       }
       if (g_throwInNextWrite.exchange(false)) throw std::runtime_error("a write that throws, on purpose");
       if (g_failNextRename.exchange(false)) {
-        newFile->discard();
+        job->file.discard();
         return WriteFailure{0, "the rename was failed on purpose"};
       }
-      WriteFailure why;
-      if (newFile->commit(&why)) return std::nullopt;
-      return why;
+      WriteFailure failure;
+      if (job->file.commit(&failure)) return std::nullopt;
+      return failure;
     } catch (const std::exception& e) {
-      if (newFile) newFile->discard();
+      job->file.discard();
       return WriteFailure{0, std::string("the write raised an error: ") + e.what()};
     } catch (...) {
-      if (newFile) newFile->discard();
+      job->file.discard();
       return WriteFailure{0, "the write raised an error"};
     }
   };
   if (Runtime::hasCurrent()) {
     Runtime& runtime = Runtime::current();
-    // Until it is written the write counts as the runtime's work still
-    // running elsewhere (a failure's lines are posted first), so a player
-    // script or a test that lets such work finish sees it done.
-    auto mark = std::make_shared<Outstanding>(runtime);
-    Writing::of().begin(file_);
+    // Counted as in flight until it is written and what it found posted,
+    // so that a store opened meanwhile waits for it and a player script or
+    // a test that lets such work finish sees it done.
+    auto ticket = std::make_shared<Writes::Ticket>(runtime, file_);
     try {
       // The runtime joins its writer before it goes: the job may hold it.
-      runtime.storeWriter().submit([write, mark, runtime = &runtime, file = file_, name = name_] {
-        struct Done {
-          Outstanding& mark;
-          const fs::path& file;
-          ~Done() {
-            Writing::of().end(file);
-            mark.release();
-          }
-        } done{*mark, file};
+      runtime.storeWriter().submit([write, ticket, pending = pending_, runtime = &runtime, file = file_,
+                                    name = name_]() mutable {
+        const std::shared_ptr<Writes::Ticket> done = std::move(ticket);
         std::optional<WriteFailure> failure = write();
+        tellSyncUnsupported(runtime, pending->toldSyncUnsupported);
         if (!failure) return;
         try {
           std::string line = oneLine("store \"" + name + "\" could not be written (" + failure->reason + "): " + file.string());
@@ -617,12 +754,13 @@ bool SharedObject::flush() {
       });
       return true;
     } catch (const std::exception&) {
-      // No thread can serve the writer: write here.
-      Writing::of().end(file_);
-      mark->release();
+      // No thread can serve the writer: written here (once, whatever became
+      // of the job).
     }
   }
-  if (std::optional<WriteFailure> failure = write()) {
+  std::optional<WriteFailure> failure = write();
+  tellSyncUnsupported(Runtime::hasCurrent() ? &Runtime::current() : nullptr, pending_->toldSyncUnsupported);
+  if (failure) {
     failed(*failure);
     return false;
   }

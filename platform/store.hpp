@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,7 @@
 namespace rt {
 
 struct WriteFailure;
+class FolderLock;
 
 class StoreData {
  public:
@@ -38,46 +40,56 @@ class SharedObject {
   static std::shared_ptr<SharedObject> getLocal(const std::string& name);
 
   SharedObject(std::string name, std::filesystem::path file);
+  ~SharedObject();
+  SharedObject(const SharedObject&) = delete;
+  SharedObject& operator=(const SharedObject&) = delete;
   const std::string& name() const { return name_; }
   const std::filesystem::path& file() const { return file_; }
   StoreData data;
   /// Writes all the store holds, never throwing. The text is written now,
-  /// on this thread, to a new file beside the store's (so a flush that has
-  /// returned outlives the process, however it ends); syncing it and putting
-  /// it in the file's place run on the current runtime's store writer (on
-  /// this thread when no runtime is current). The file on disk is always one
-  /// whole flush; flushes reach the disk in the order asked, and a flush
-  /// still queued when the same store flushes again is not put in place (the
-  /// newer one is, in its own place in the queue). A write that fails is
-  /// traced and told on the player's screen (once per cause), at once or, from
-  /// the writer, at a later tick; as every flush writes everything, the next
-  /// flush writes what it could not. The runtime writes what is queued before
-  /// it goes, even for stores already gone. Text that is not UTF-8 is written
-  /// with U+FFFD in place of the bad bytes; a store too large to be written
-  /// indented is written compact. True when the text was handed to the writer
-  /// (or, with no runtime, written); false when it was not written: a text
-  /// larger than kMaxFileBytes, which the reader would refuse, a store held
-  /// (see open), or a new file that could not be written.
+  /// on this thread, to a new file beside the store's, so a flush that has
+  /// returned outlives the process if it is killed (the next start puts it
+  /// in place); it outlives a power cut only once the writer has synced it.
+  /// Syncing it and putting it in the file's place run on the current
+  /// runtime's store writer (on this thread when no runtime is current). The
+  /// file on disk is always one whole flush; flushes reach the disk in the
+  /// order asked, and a flush still queued when the same store flushes again
+  /// is not put in place (the writer removes its file; the newer one is put
+  /// in place in its own turn). A write that fails is traced and told on the
+  /// player's screen (once per cause), at once or, from the writer, at a
+  /// later tick; as every flush writes everything, the next flush writes what
+  /// it could not. The runtime writes what is queued before it goes, even for
+  /// stores already gone. Text that is not UTF-8 is written with U+FFFD in
+  /// place of the bad bytes; a store too large to be written indented is
+  /// written compact. True when the text was handed to the writer (or, with
+  /// no runtime, written); false when it was not written: a text larger than
+  /// kMaxFileBytes, which the reader would refuse, a store held (see open),
+  /// or a new file that could not be written.
   bool flush();
 
-  /// Reads the file; first, a flush whose process died before the writer
-  /// put it in place (a whole new file newer than the store's) is put there.
-  /// Only a regular file is read, never through a link, and at most
-  /// kMaxFileBytes of it. A link, or a file that cannot be opened or read
-  /// (too many open files, permissions, the disk), is held: left exactly as
-  /// it is, the store opens empty and works in memory, and no flush of this
-  /// run writes it; the player is told. An entry known to be bad (a folder,
-  /// a FIFO, a device, a file that is larger, or that holds no JSON object,
-  /// or one whose text the writer could not write back) is renamed aside
-  /// ("<file>.unreadable-<time>"), reported, and the store opens empty. A
-  /// text cut short or followed by stray bytes keeps the values before the
-  /// fault; a value the store cannot take (of a kind it does not hold, or one
-  /// the JSON reader refuses, as a lone surrogate escape or a number out of
-  /// range) is dropped with a trace line, as is a key that cannot be read
-  /// with its value: the other keys are kept, the original file is copied
-  /// aside, and the store's file is written anew. Bytes that are not UTF-8
-  /// are replaced the same way. Of the copies set aside, the three newest
-  /// are kept.
+  /// Reads the file. Only the data folder's holder (the runtime that holds
+  /// its FolderLock, or a store on its own that took it) writes there; a
+  /// store in a folder another game holds reads what is there, is held, and
+  /// works in memory. The holder first puts in place a flush whose process
+  /// died before the writer put it there (the newest whole new file of the
+  /// store's that holds a JSON object sharing a key with a good store in
+  /// place); one that cannot be read, synced or put in place now is left
+  /// for a later start and the store is held. Only a regular file is read,
+  /// never through a link, and at most kMaxFileBytes of it. A link, or a file
+  /// that cannot be opened or read (too many open files, permissions, the
+  /// disk), is held: left exactly as it is, the store opens empty and works
+  /// in memory, and no flush of this run writes it; the player is told. An
+  /// entry known to be bad (a folder, a FIFO, a device, a file that is
+  /// larger, or that holds no JSON object, or one whose text the writer could
+  /// not write back) is renamed aside ("<file>.unreadable-<time>"), reported,
+  /// and the store opens empty. A text cut short or followed by stray bytes
+  /// keeps the values before the fault; a value the store cannot take (of a
+  /// kind it does not hold, or one the JSON reader refuses, as a lone
+  /// surrogate escape or a number out of range) is dropped with a trace line,
+  /// as is a key that cannot be read with its value: the other keys are kept,
+  /// the original file is copied aside, and the store's file is written anew.
+  /// Bytes that are not UTF-8 are replaced the same way. Of the copies set
+  /// aside, the three newest are kept.
   void open();
 
   /// A store holds a few short values; a file far larger was not written by it.
@@ -86,8 +98,8 @@ class SharedObject {
   static constexpr size_t kKeptAside = 3;
 
   /// Why this run neither writes nor replaces the store's file (its file
-  /// could not be read for a passing reason, or is a link); empty when it
-  /// writes.
+  /// could not be read for a passing reason, or is a link, or another game
+  /// holds the folder); empty when it writes.
   const std::string& held() const { return held_; }
 
   /// Test hook: fail the next write after the temporary file is written.
@@ -99,9 +111,14 @@ class SharedObject {
   /// The newest flush's new file not yet taken by the writer; shared with
   /// the writer's jobs, so a store may go before its write ran.
   struct Pending;
-  /// The text a flush writes; false (with why in `text`) when there is none
-  /// the reader would take.
-  bool serialize(std::string& text) const;
+  enum class TextFault { None, TooLarge, Unwritable };
+  /// The text a flush writes; with a fault, why there is none the reader
+  /// would take is in `text`.
+  TextFault serialize(std::string& text);
+  /// Whether this store writes its folder (see open); held when not.
+  bool claimFolder();
+  bool takesLeftover(std::span<const uint8_t> bytes) const;
+  void setAside(const std::string& why);
   void hold(const std::string& why, const std::string& shown);
   void failed(const WriteFailure& why);
   std::string name_;
@@ -109,6 +126,12 @@ class SharedObject {
   std::shared_ptr<Pending> pending_;
   std::string held_;
   bool heldTraced_ = false;
+  enum class Folder { Unknown, Ours, Refused } folder_ = Folder::Unknown;
+  std::string refused_;
+  /// A store on its own: the lock it took on its folder.
+  std::unique_ptr<FolderLock> ownLock_;
+  /// The size of the last text made, to make room for the next at once.
+  size_t textSize_ = 0;
 };
 
 /// A stored value read as a number: an int or Number, or text that reads as

@@ -77,7 +77,10 @@ std::shared_ptr<IconCache> IconCache::open() {
   } catch (const std::exception&) {
     // Something that is no folder stands there, or none can be made.
   }
-  if (!usable) rt::trace("the icon cache is not used: app-storage in the data folder is not a folder");
+  if (!usable)
+    rt::trace(std::string("the icon cache is not used: ") + (rt::Runtime::current().holdsDataFolder()
+                                                                 ? "app-storage in the data folder is not a folder"
+                                                                 : "another game uses the data folder"));
   const Limits limits{settings().iconCacheBytes, settings().iconCacheFiles};
   return std::shared_ptr<IconCache>(new IconCache(std::move(dir), usable, &rt::Runtime::current(), limits));
 }

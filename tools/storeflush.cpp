@@ -6,7 +6,8 @@
 // bytes), flushing after each and writing the number on its own line to
 // standard output once flush() has returned. Exits 0 when every flush was
 // written, 1 when one failed (each failure's trace line on standard error),
-// 2 on bad arguments.
+// 2 on bad arguments, 3 when another game holds the data folder (nothing is
+// flushed nor written then).
 #include <unistd.h>
 
 #include <cstdlib>
@@ -35,6 +36,10 @@ int main(int argc, char** argv) {
         {{"movie.json", R"({"stage": {"width": 10, "height": 10, "frameRate": 30}, "symbols": {"main": {"frames": 1}}})"}});
     config.dataDir = argv[1];
     rt::Runtime runtime(config);
+    if (!runtime.holdsDataFolder()) {
+      for (const auto& line : runtime.takeNotices()) std::cerr << "storeflush: " << line << "\n";
+      return 3;
+    }
     auto store = runtime.store(argv[2]);
     if (pad > 0) store->data.set("pad", std::string(size_t(pad), 'x'));
     for (long n = from; n <= to; ++n) {

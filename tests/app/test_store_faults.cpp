@@ -88,6 +88,57 @@ TEST_F(StoreFaultRun, AStoreThatIsALinkIsSaidAndLeftAsItIs) {
   EXPECT_EQ(kept.str(), R"({"levelsUnlocked": 5})");
 }
 
+TEST_F(StoreFaultRun, ASecondPlayerOnTheFolderIsToldAtOnceAndWritesNothing) {
+  const fs::path data = base_ / "data";
+  fs::create_directories(data);
+  std::ofstream(data / "zozarede.json") << R"({"levelsUnlocked": 3})";
+  // The first player holds the folder.
+  rt::FolderLock first = rt::FolderLock::take(data);
+  ASSERT_TRUE(first.held());
+  auto r = run({"--script", script(kUnlocks).string(), "--data-dir", data.string()});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(count(r.out, "! another game is using the data folder " + data.string() +
+                             ": this run's progress will not be saved\n"),
+            1u)
+      << r.out;
+  std::stringstream kept;
+  kept << std::ifstream(data / "zozarede.json").rdbuf();
+  EXPECT_EQ(kept.str(), R"({"levelsUnlocked": 3})");
+  for (const auto& e : fs::directory_iterator(data))
+    EXPECT_TRUE(e.path().filename() == "zozarede.json" || e.path().filename() == rt::FolderLock::kLockName) << e.path();
+}
+
+/// CRC-32 (the zlib one), bit by bit.
+uint32_t crcOf(const std::string& s) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char c : s) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+TEST_F(StoreFaultRun, AHeaderNeverWritesOverProgressAKilledRunLeft) {
+  // A killed run's last flush, not yet in place; the store before it.
+  const fs::path data = base_ / "data";
+  fs::create_directories(data);
+  for (const bool storeBefore : {false, true}) {
+    SCOPED_TRACE(storeBefore);
+    if (storeBefore) std::ofstream(data / "zozarede.json") << R"({"levelsUnlocked": 2})";
+    const std::string saved = R"({"levelsUnlocked": 9})";
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08x", crcOf(saved));
+    std::ofstream(data / (".zozarede.json.tmp-7-0badf00d-" + std::to_string(saved.size()) + "-" + crc)) << saved;
+    auto r = run({"--script", script("# store: zozarede levelsUnlocked 4\nlook\n").string(), "--data-dir", data.string()});
+    EXPECT_EQ(r.code, 2) << r.out;
+    EXPECT_NE(r.err.find("already holds; it is left as it is"), std::string::npos) << r.err;
+    std::stringstream kept;
+    kept << std::ifstream(data / "zozarede.json").rdbuf();
+    EXPECT_EQ(kept.str(), saved);
+    fs::remove(data / "zozarede.json");
+  }
+}
+
 TEST_F(StoreFaultRun, TheScreenShowsWhatTheRuntimeTells) {
   app::Since since;
   since.warnings.push_back("progress could not be saved: the disk is full");
@@ -183,7 +234,8 @@ TEST_F(StoreFaultRun, ASignalEndsARunAsQuitDoes) {
     ASSERT_TRUE(waitFor([&] { return fs::exists(data / "zozarede.json"); }));
     ::kill(play.pid, signal);
     EXPECT_EQ(play.wait(), 128 + signal);
-    EXPECT_EQ(entries(data).size(), 1u + fs::exists(data / "zelkomir.json") + fs::exists(data / "app-storage"));
+    EXPECT_EQ(entries(data).size(), 1u + fs::exists(data / "zelkomir.json") + fs::exists(data / "app-storage") +
+                                        fs::exists(data / rt::FolderLock::kLockName));
     for (const auto& e : entries(data)) EXPECT_EQ(e.find(".tmp"), std::string::npos) << e;
 
     // A script on a temporary data folder: the folder goes with the run.

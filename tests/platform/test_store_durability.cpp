@@ -1,26 +1,32 @@
 // How a store's flush outlives the process and the faults of the disk: a
-// flush that has returned survives a SIGKILL; two processes flushing one
-// store never fail nor tear it; what a dead process left half done is put in
-// place or removed at start; a file that cannot be read for a passing reason
-// is held, never replaced; a write that fails is told once per cause, and the
-// next flush tries again; the writer syncs what it renames.
+// flush that has returned survives a SIGKILL; one game at a time writes a data
+// folder, another is told and touches nothing there, and a killed holder
+// leaves the folder free; what a dead run left half done is put in place or
+// removed at start, and kept for a later start when a passing fault stops
+// that now; a file that cannot be read for a passing reason is held, never
+// replaced; a write that fails is told once per cause, and the next flush
+// tries again; the writer syncs what it renames, with the system's own sync.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <fstream>
+#include <future>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
 
 #include "fixture.hpp"
+#include "platform/errors.hpp"
 #include "platform/file.hpp"
 #include "platform/store.hpp"
 
@@ -126,53 +132,70 @@ TEST(StoreKill, AFlushThatHasReturnedSurvivesASigkill) {
   fs::remove_all(dir);
 }
 
-TEST(StoreKill, TwoProcessesFlushingOneStoreFailNoFlushAndNeverTearIt) {
+// --- one player per data folder ---------------------------------------------------
+
+TEST(OnePlayer, ASecondProcessOnTheFolderIsToldAndWritesNothingAndAKilledHolderLeavesItFree) {
   const fs::path dir = demo::freshDir();
-  const fs::path file = dir / rt::storeFileName("zelkomir");
-  constexpr int kFlushes = 100;
-  Child a = Child::start({dir.string(), "zelkomir", "1", std::to_string(kFlushes), "100000"});
-  Child b = Child::start({dir.string(), "zelkomir", "1001", std::to_string(1000 + kFlushes), "100000"});
-  // While they write, every look at the file finds one whole flush.
-  std::atomic<bool> done{false};
-  std::atomic<int> torn{0}, looks{0};
-  std::thread reader([&] {
-    while (!done) {
-      const rt::FileBytes f = rt::readRegularFile(file, rt::SharedObject::kMaxFileBytes);
-      if (f.fault != rt::FileBytes::Fault::None) continue;
-      ++looks;
-      const auto j = nlohmann::json::parse(f.bytes.begin(), f.bytes.end(), nullptr, false);
-      if (j.is_discarded() || !j.contains("n") || !j.contains("pad") || j["pad"].get<std::string>().size() != 100000)
-        ++torn;
-    }
-  });
+  // A holds the folder: it has said its first flush (and then blocks on its
+  // full pipe, the folder still held).
+  Child a = Child::start({dir.string(), "zozarede", "1", "1000000"});
+  ASSERT_TRUE(a.next());
+  // B on the same folder is told at once and writes nothing there.
+  Child b = Child::start({dir.string(), "zozarede", "5001", "5003"});
+  EXPECT_FALSE(b.next());
+  EXPECT_EQ(b.wait(), 3);
+  // A kill leaves no stale lock: the next start holds the folder, finds
+  // what A left and writes.
+  ::kill(a.pid, SIGKILL);
   while (a.next()) {
   }
-  while (b.next()) {
+  ASSERT_EQ(a.wait(), 128 + SIGKILL);
+  EXPECT_LT(reopen(dir, "zozarede").get("n").toInt(), 5001);
+  Child c = Child::start({dir.string(), "zozarede", "7001", "7003"});
+  while (c.next()) {
   }
-  const int exitA = a.wait(), exitB = b.wait();
-  done = true;
-  reader.join();
-  EXPECT_EQ(exitA, 0);
-  EXPECT_EQ(exitB, 0);
-  EXPECT_EQ(torn, 0) << "of " << looks;
-  // The later of the two last flushes won.
-  const int n = reopen(dir, "zelkomir").get("n").toInt();
-  EXPECT_TRUE(n == kFlushes || n == 1000 + kFlushes) << n;
+  EXPECT_EQ(c.wait(), 0);
+  EXPECT_EQ(reopen(dir, "zozarede").get("n").toInt(), 7003);
   EXPECT_EQ(namesWith(dir, ".tmp-"), std::vector<std::string>{});
   fs::remove_all(dir);
 }
 
-// --- what a dead process left ----------------------------------------------------
-
-/// A process id that no process has now: a child that has ended.
-pid_t deadPid() {
-  pid_t pid = 0;
-  const char* argv[] = {"true", nullptr};
-  EXPECT_EQ(posix_spawnp(&pid, "true", nullptr, nullptr, const_cast<char* const*>(argv), environ), 0);
-  int status;
-  ::waitpid(pid, &status, 0);
-  return pid;
+TEST(OnePlayer, ASecondRuntimeOnTheFolderNeverTouchesTheHoldersFiles) {
+  const fs::path dir = demo::freshDir();
+  fs::create_directories(dir / "app-storage");
+  const fs::path store = dir / rt::storeFileName("zozarede");
+  std::ofstream(store) << "{\"n\": 4}";
+  // The holder's flush on its way, and a picture it is writing.
+  const fs::path flush = dir / ".zozarede.json.tmp-9-0badf00d-8-2f4c3d0e";
+  std::ofstream(flush) << "{\"n\": 5}";
+  const fs::path picture = dir / "app-storage" / ".g1.png.tmp-3-0badf00d-3-00000000";
+  std::ofstream(picture) << "png";
+  rt::FolderLock holder = rt::FolderLock::take(dir);
+  ASSERT_TRUE(holder.held());
+  {
+    rt::RuntimeConfig config;
+    config.movie = demo::demoMovie();
+    config.dataDir = dir;
+    rt::Runtime second(config);
+    EXPECT_FALSE(second.holdsDataFolder());
+    EXPECT_EQ(second.takeNotices(),
+              std::vector<std::string>{"another game is using the data folder " + dir.string() +
+                                       ": this run's progress will not be saved"});
+    // It plays on what is there, in memory.
+    auto so = second.store("zozarede");
+    EXPECT_EQ(so->data.get("n").toInt(), 4);
+    so->data.set("n", 6);
+    EXPECT_FALSE(so->flush());
+    EXPECT_THROW(rt::File::applicationStorageDirectory(), rt::IOError);
+    second.storeWriter().waitIdle();
+  }
+  EXPECT_EQ(readFile(store), "{\"n\": 4}");
+  EXPECT_TRUE(fs::exists(flush));
+  EXPECT_TRUE(fs::exists(picture));
+  fs::remove_all(dir);
 }
+
+// --- what a dead process left ----------------------------------------------------
 
 /// CRC-32 (the zlib one), bit by bit.
 uint32_t crcOf(const std::string& s) {
@@ -184,15 +207,13 @@ uint32_t crcOf(const std::string& s) {
   return ~crc;
 }
 
-/// A file as a flush of process `pid` leaves it beside `entry`: named for
-/// `bytes`, holding `held` (cut short or torn when they differ).
-fs::path leftBehind(const fs::path& entry, const std::string& bytes, const std::string& held, long count,
-                    pid_t pid) {
+/// A file as the writer's flush number `sequence` leaves it beside `entry`:
+/// named for `bytes`, holding `held` (cut short or torn when they differ).
+fs::path leftBehind(const fs::path& entry, const std::string& bytes, const std::string& held, long sequence) {
   char crc[9];
   std::snprintf(crc, sizeof crc, "%08x", crcOf(bytes));
-  const fs::path p = entry.parent_path() / ("." + entry.filename().string() + ".tmp-" + std::to_string(pid) + "-" +
-                                            std::to_string(count) + "-0badf00d-" + std::to_string(bytes.size()) +
-                                            "-" + crc);
+  const fs::path p = entry.parent_path() / ("." + entry.filename().string() + ".tmp-" + std::to_string(sequence) +
+                                            "-0badf00d-" + std::to_string(bytes.size()) + "-" + crc);
   std::ofstream(p, std::ios::binary) << held;
   return p;
 }
@@ -205,62 +226,76 @@ struct LeftCase {
   const char* name;
   /// Leaves files beside the store's; returns the "n" the store must hold
   /// after the next start (0: none).
-  std::function<int(const fs::path& store, pid_t dead)> make;
+  std::function<int(const fs::path& store)> make;
 };
 
-TEST(LeftBehind, AtStartAWholeNewerFlushIsPutInPlaceAndEverythingElseRemoved) {
+TEST(LeftBehind, AtStartTheNewestWholeFlushOfTheStoreIsPutInPlaceAndTheRestRemoved) {
   const std::string v1 = "{\n \"n\": 1\n}", v2 = "{\n \"n\": 2\n}", v3 = "{\n \"n\": 3\n}";
   const LeftCase cases[] = {
-      {"a whole flush and no store", [&](const fs::path& s, pid_t d) { leftBehind(s, v2, v2, 1, d); return 2; }},
-      {"a whole flush newer than the store",
-       [&](const fs::path& s, pid_t d) {
+      {"a whole flush and no store", [&](const fs::path& s) { leftBehind(s, v2, v2, 1); return 2; }},
+      {"a whole flush", [&](const fs::path& s) {
          std::ofstream(s) << v1;
-         age(s, 10);
-         leftBehind(s, v2, v2, 1, d);
+         leftBehind(s, v2, v2, 1);
          return 2;
        }},
-      {"a whole flush older than the store",
-       [&](const fs::path& s, pid_t d) {
-         age(leftBehind(s, v2, v2, 1, d), 10);
+      {"a whole flush written before the store's last change (a clock that went back)",
+       [&](const fs::path& s) {
+         age(leftBehind(s, v2, v2, 1), 10);
          std::ofstream(s) << v1;
-         return 1;
+         return 2;
        }},
       {"a flush cut short",
-       [&](const fs::path& s, pid_t d) {
+       [&](const fs::path& s) {
          std::ofstream(s) << v1;
-         age(s, 10);
-         leftBehind(s, v2, v2.substr(0, 5), 1, d);
+         leftBehind(s, v2, v2.substr(0, 5), 1);
          return 1;
        }},
       {"a flush torn (its bytes not those it was named for)",
-       [&](const fs::path& s, pid_t d) {
+       [&](const fs::path& s) {
          std::ofstream(s) << v1;
-         age(s, 10);
-         leftBehind(s, v2, std::string("{\n \"n\": 7\n}"), 1, d);
+         leftBehind(s, v2, std::string("{\n \"n\": 7\n}"), 1);
          return 1;
        }},
-      {"two flushes: the later one wins",
-       [&](const fs::path& s, pid_t d) {
+      {"two flushes: the later one wins, whatever their write times",
+       [&](const fs::path& s) {
          std::ofstream(s) << v1;
-         age(s, 10);
-         leftBehind(s, v2, v2, 1, d);
-         leftBehind(s, v3, v3, 2, d);
+         age(leftBehind(s, v3, v3, 12), 10);
+         leftBehind(s, v2, v2, 9);
          return 3;
        }},
       {"the later of two torn: the earlier whole one",
-       [&](const fs::path& s, pid_t d) {
+       [&](const fs::path& s) {
          std::ofstream(s) << v1;
-         age(s, 10);
-         leftBehind(s, v2, v2, 1, d);
-         leftBehind(s, v3, v3.substr(0, 3), 2, d);
+         leftBehind(s, v2, v2, 1);
+         leftBehind(s, v3, v3.substr(0, 3), 2);
          return 2;
+       }},
+      {"another store's text under its name (its checksum right)",
+       [&](const fs::path& s) {
+         std::ofstream(s) << v1;
+         const std::string other = "{\"tipscount\": 3, \"Ad_y\": 40}";
+         leftBehind(s, other, other, 1);
+         return 1;
+       }},
+      {"a text that is no JSON object",
+       [&](const fs::path& s) {
+         std::ofstream(s) << v1;
+         leftBehind(s, "[2]", "[2]", 1);
+         return 1;
+       }},
+      {"a file larger than any store, named for its size",
+       [&](const fs::path& s) {
+         std::ofstream(s) << v1;
+         const std::string big = "{\"n\": \"" + std::string(rt::SharedObject::kMaxFileBytes, 'x') + "\"}";
+         leftBehind(s, big, big, 1);
+         return 1;
        }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path dir = demo::freshDir();
     const fs::path store = dir / rt::storeFileName("zozarede");
-    const int expected = c.make(store, deadPid());
+    const int expected = c.make(store);
     {
       rt::RuntimeConfig config;
       config.movie = demo::demoMovie();
@@ -274,27 +309,59 @@ TEST(LeftBehind, AtStartAWholeNewerFlushIsPutInPlaceAndEverythingElseRemoved) {
   }
 }
 
-TEST(LeftBehind, AtStartOnlyOurOwnNamesOfProcessesGoneAreRemoved) {
+TEST(LeftBehind, AStoreNameOfAnyLengthFindsItsOwnFlushes) {
+  // Names up to 100 bytes are carried whole in a new file's name, longer
+  // ones cut and told apart by the whole name's checksum.
+  for (const size_t length : {size_t(95), size_t(96), size_t(140)}) {
+    SCOPED_TRACE(length);
+    const fs::path dir = demo::freshDir();
+    const std::string name(length, 'z'), twin = std::string(length - 1, 'z') + "y";
+    std::map<std::string, std::string> left;  // new file name -> its bytes
+    rt::RuntimeConfig config;
+    config.movie = demo::demoMovie();
+    config.dataDir = dir;
+    {
+      // Each store's flush as a run killed before its writer ran leaves it.
+      rt::Runtime first(config);
+      for (const auto& [store, n] : {std::pair{name, 1}, std::pair{twin, 2}}) {
+        auto so = first.store(store);
+        so->data.set("n", n);
+        std::promise<void> go;
+        first.storeWriter().submit([f = go.get_future().share()] { f.wait_for(std::chrono::seconds(60)); });
+        ASSERT_TRUE(so->flush());
+        for (const auto& file : namesWith(dir, ""))
+          if (file[0] == '.') left[file] = readFile(dir / file);
+        go.set_value();
+        first.storeWriter().waitIdle();
+        fs::remove(so->file());
+      }
+    }
+    ASSERT_EQ(left.size(), 2u);
+    for (const auto& [file, bytes] : left) std::ofstream(dir / file, std::ios::binary) << bytes;
+    {
+      rt::Runtime next(config);
+      EXPECT_EQ(next.store(name)->data.get("n").toInt(), 1);
+      EXPECT_EQ(next.store(twin)->data.get("n").toInt(), 2);
+    }
+    for (const auto& file : namesWith(dir, "")) EXPECT_NE(file[0], '.') << file;
+    fs::remove_all(dir);
+  }
+}
+
+TEST(LeftBehind, AtStartOnlyOurOwnNamesAreRemoved) {
   const fs::path dir = demo::freshDir();
   const fs::path pictures = dir / "app-storage";
   fs::create_directories(pictures);
-  const pid_t dead = deadPid();
   const fs::path store = dir / rt::storeFileName("zozarede");
   std::ofstream(store) << "{\"n\": 1}";
-  // Left by processes gone, and by older writers: removed.
-  leftBehind(pictures / "com.big.g1.png", "png", "png", 1, dead);
+  // Ours, of a run that ended: removed.
+  leftBehind(pictures / "com.big.g1.png", "png", "png", 1);
   std::ofstream(pictures / ".com.big.g2.png.tmp-0123456789abcdef") << "png";
+  leftBehind(dir / "other.bin", "x", "x", 1);
+  // A store's own flush: put in place when the store opens.
+  leftBehind(store, "{\"n\": 2}", "{\"n\": 2}", 1);
+  // Another program's, and what only looks like ours: kept.
   std::ofstream(dir / (rt::storeFileName("zelkomir") + ".tmp")) << "{}";
-  leftBehind(dir / "other.bin", "x", "x", 1, dead);
-  // Still being written by a live process (the one that started this one),
-  // and what only looks alike: kept.
-  const fs::path live = leftBehind(store, "{\"n\": 2}", "{\"n\": 2}", 1, ::getppid());
-  // This process's own id on a file it is not writing: left by an earlier
-  // process that had the same id, removed.
-  leftBehind(dir / "old.bin", "x", "x", 1, ::getpid());
-  // A live process's id on a file written before that process started: an
-  // earlier process's, removed.
-  age(leftBehind(dir / "older.bin", "x", "x", 1, ::getppid()), 30 * 24 * 3600);
   const std::vector<std::string> kept = {"com.big.g3.png", ".com.big.g4.png.tmp-01234", ".x.tmp-1-1-0badf00d-1",
                                          ".com.big.g5.png.tmp-0123456789abcdeg"};
   for (const auto& k : kept) std::ofstream(pictures / k) << "x";
@@ -305,14 +372,30 @@ TEST(LeftBehind, AtStartOnlyOurOwnNamesOfProcessesGoneAreRemoved) {
     config.movie = demo::demoMovie();
     config.dataDir = dir;
     rt::Runtime r(config);
-    EXPECT_EQ(r.store("zozarede")->data.get("n").toInt(), 1);
+    EXPECT_EQ(r.store("zozarede")->data.get("n").toInt(), 2);
   }
   std::vector<std::string> expected = kept;
   expected.push_back(".com.big.g6.png.tmp-0123456789abcdef");
   expected.push_back(".com.big.g7.png.tmp-0123456789abcdef");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(namesWith(pictures, ""), expected);
-  EXPECT_EQ(namesWith(dir, ".tmp"), std::vector<std::string>{live.filename().string()});
+  EXPECT_EQ(namesWith(dir, ".tmp"), std::vector<std::string>{rt::storeFileName("zelkomir") + ".tmp"});
+  fs::remove_all(dir);
+}
+
+TEST(LeftBehind, OurLeftoversAreFoundAmongAnyNumberOfOtherFiles) {
+  const fs::path dir = demo::freshDir();
+  for (int i = 0; i < 12000; ++i) std::ofstream(dir / ("other-" + std::to_string(i)));
+  const fs::path store = dir / rt::storeFileName("zozarede");
+  std::ofstream(store) << "{\"n\": 1}";
+  leftBehind(store, "{\"n\": 2}", "{\"n\": 2}", 1);
+  {
+    rt::RuntimeConfig config;
+    config.movie = demo::demoMovie();
+    config.dataDir = dir;
+    rt::Runtime r(config);
+    EXPECT_EQ(r.store("zozarede")->data.get("n").toInt(), 2);
+  }
   fs::remove_all(dir);
 }
 
@@ -621,6 +704,165 @@ TEST_F(StoreFaults, AFileItsWriterCouldNotWriteBackIsSetAside) {
   EXPECT_TRUE(so->data.values().empty());
   EXPECT_TRUE(contains(rt().takeTrace(), "could not be read (its text would be"));
   EXPECT_EQ(namesWith(dir_, "zelkomir.json.unreadable-").size(), 1u);
+}
+
+// --- what recovery at start may not do now ------------------------------------------
+
+/// A runtime on `dir` with a fresh document, as a start of the game.
+std::unique_ptr<rt::Runtime> start(const fs::path& dir) {
+  rt::RuntimeConfig config;
+  config.movie = demo::demoMovie();
+  config.dataDir = dir;
+  return std::make_unique<rt::Runtime>(config);
+}
+
+struct StartFaultCase {
+  const char* name;
+  rt::FileStep step;
+  int error;
+};
+
+TEST(LeftBehind, AFaultThatPassesKeepsAKilledRunsLastSaveForTheNextStart) {
+  const StartFaultCase cases[] = {{"an I/O error reading it", rt::FileStep::Open, EIO},
+                                  {"too many open files", rt::FileStep::Open, EMFILE},
+                                  {"permission denied", rt::FileStep::Open, EACCES},
+                                  {"an I/O error syncing it", rt::FileStep::Sync, EIO},
+                                  {"an I/O error renaming it", rt::FileStep::Rename, EIO}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = demo::freshDir();
+    const fs::path store = dir / rt::storeFileName("zozarede");
+    std::ofstream(store) << "{\"levelsUnlocked\": 1}";
+    const fs::path left = leftBehind(store, "{\"levelsUnlocked\": 2}", "{\"levelsUnlocked\": 2}", 3);
+    {
+      rt::setFileStepHookForTest([&](rt::FileStep step, const fs::path& p) {
+        return step == c.step && p == left ? c.error : 0;
+      });
+      auto run = start(dir);
+      auto so = run->store("zozarede");
+      rt::setFileStepHookForTest(nullptr);
+      // Held as a store that cannot be read is: told, played in memory,
+      // never written.
+      EXPECT_FALSE(so->held().empty());
+      const auto notices = run->takeNotices();
+      ASSERT_EQ(notices.size(), 1u);
+      EXPECT_EQ(notices[0].rfind("progress could not be read (", 0), 0u) << notices[0];
+      so->data.set("levelsUnlocked", 5);
+      EXPECT_FALSE(so->flush());
+      run->storeWriter().waitIdle();
+    }
+    EXPECT_EQ(readFile(store), "{\"levelsUnlocked\": 1}");
+    EXPECT_TRUE(fs::exists(left));
+    // The next start finds the disk well and puts the save in place.
+    EXPECT_EQ(start(dir)->store("zozarede")->data.get("levelsUnlocked").toInt(), 2);
+    EXPECT_EQ(namesWith(dir, ".tmp"), std::vector<std::string>{});
+    fs::remove_all(dir);
+  }
+}
+
+TEST(LeftBehind, AFlushIsNeverRenamedOverWhatIsNoRegularFile) {
+  const std::string saved = "{\"n\": 2}";
+  const std::function<void(const fs::path&)> entries[] = {
+      [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+      [](const fs::path& p) { fs::create_directory(p); },
+  };
+  for (const auto& make : entries) {
+    const fs::path dir = demo::freshDir();
+    const fs::path store = dir / rt::storeFileName("zozarede");
+    make(store);
+    const auto type = fs::symlink_status(store).type();
+    const fs::path left = leftBehind(store, saved, saved, 1);
+    rt::TidyRules rules;
+    rules.entry = store.filename().string();
+    rules.maxBytes = rt::SharedObject::kMaxFileBytes;
+    const rt::Unfinished out = rt::finishInterruptedWrites(dir, rules);
+    EXPECT_TRUE(out.notRegularEntry) << out.reason;
+    EXPECT_EQ(fs::symlink_status(store).type(), type);
+    EXPECT_TRUE(fs::exists(left));
+    // The store sets the entry aside first; then the flush takes its place.
+    EXPECT_EQ(start(dir)->store("zozarede")->data.get("n").toInt(), 2);
+    EXPECT_EQ(namesWith(dir, ".unreadable-").size(), 1u);
+    fs::remove_all(dir);
+  }
+}
+
+// --- the writer's own steps -------------------------------------------------------
+
+TEST(NewFiles, TwoWritersMeetingOnOneNameNeverShareAFile) {
+  const fs::path dir = demo::freshDir();
+  const fs::path target = dir / "icon.png";
+  // Another writer makes the very name this one tries first.
+  fs::path theirs;
+  rt::setFileStepHookForTest([&](rt::FileStep step, const fs::path& p) {
+    if (step == rt::FileStep::Create && theirs.empty()) {
+      theirs = p;
+      std::ofstream(p, std::ios::binary) << "theirs, being written";
+    }
+    return 0;
+  });
+  const std::string mine = "mine";
+  const bool written = rt::replaceFile(target, std::span(reinterpret_cast<const uint8_t*>(mine.data()), mine.size()));
+  rt::setFileStepHookForTest(nullptr);
+  EXPECT_TRUE(written);
+  ASSERT_FALSE(theirs.empty());
+  EXPECT_EQ(readFile(theirs), "theirs, being written");
+  EXPECT_EQ(readFile(target), mine);
+  fs::remove_all(dir);
+}
+
+// The real fsync, as the system is asked it: each call's file, by the path
+// its descriptor names.
+std::mutex g_syncedMutex;
+std::vector<fs::path> g_synced;
+std::atomic<bool> g_recordSyncs{false};
+
+}  // namespace
+
+extern "C" int fsync(int fd) {
+  if (g_recordSyncs) {
+    std::error_code ec;
+    const fs::path p = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+    std::lock_guard<std::mutex> lock(g_syncedMutex);
+    g_synced.push_back(p);
+  }
+  return int(::syscall(SYS_fsync, fd));
+}
+
+namespace {
+
+TEST_F(StoreFaults, EverySyncTheSeamRecordsIsTheSystemsOwn) {
+  StepHook hook;
+  {
+    std::lock_guard<std::mutex> lock(g_syncedMutex);
+    g_synced.clear();
+  }
+  g_recordSyncs = true;
+  auto so = rt().store("zozarede");
+  so->data.set("levelsUnlocked", 4);
+  ASSERT_TRUE(so->flush());
+  rt().storeWriter().waitIdle();
+  g_recordSyncs = false;
+  std::vector<fs::path> seam;
+  for (const auto& [step, path] : hook.steps())
+    if (step == rt::FileStep::Sync || step == rt::FileStep::SyncFolder) seam.push_back(fs::weakly_canonical(path));
+  std::lock_guard<std::mutex> lock(g_syncedMutex);
+  EXPECT_EQ(seam.size(), 2u);
+  EXPECT_EQ(g_synced, seam);
+}
+
+TEST_F(StoreFaults, AFileSystemThatCannotSyncStillSavesAndSaysSoOnce) {
+  StepHook hook;
+  hook.fail(rt::FileStep::Sync, EINVAL);
+  hook.fail(rt::FileStep::SyncFolder, EINVAL);
+  auto so = rt().store("zozarede");
+  for (int level = 3; level <= 4; ++level) {
+    so->data.set("levelsUnlocked", level);
+    EXPECT_TRUE(so->flush());
+    settle();
+  }
+  EXPECT_EQ(rt().takeNotices(), std::vector<std::string>{"the data folder's file system does not sync files: progress "
+                                                         "is saved, but may not outlive a power cut"});
+  EXPECT_EQ(reopen(dir_, "zozarede").get("levelsUnlocked").toInt(), 4);
 }
 
 }  // namespace

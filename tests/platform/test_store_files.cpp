@@ -133,20 +133,24 @@ TEST_F(StoreDisk, FlushesReachTheDiskInTheOrderAskedAndANewerOneSupersedesAQueue
   EXPECT_EQ(nOnDisk(a->file()) + " " + nOnDisk(b->file()), "3 2");
 }
 
-TEST_F(StoreDisk, FlushesQueuedBehindABusyWriterHoldOneNewFileAStore) {
+TEST_F(StoreDisk, FlushesQueuedBehindABusyWriterAreRemovedByTheWriterAndOnlyTheNewestPutInPlace) {
   auto so = rt().store("zozarede");
+  auto newFiles = [&] {
+    size_t n = 0;
+    for (auto& e : fs::directory_iterator(dir_)) n += e.path().filename().string().find(".tmp-") != std::string::npos;
+    return n;
+  };
   {
     WriterLatch latch(rt());
     for (int n = 1; n <= 500; ++n) {
       so->data.set("n", n);
       EXPECT_TRUE(so->flush());
     }
-    size_t newFiles = 0;
-    for (auto& e : fs::directory_iterator(dir_)) newFiles += e.path().filename().string().find(".tmp-") != std::string::npos;
-    EXPECT_EQ(newFiles, 1u);
+    // The frame removes nothing: each flush's file waits for the writer.
+    EXPECT_EQ(newFiles(), 500u);
   }
   EXPECT_EQ(reread("zozarede").get("n").toInt(), 500);
-  for (auto& e : fs::directory_iterator(dir_)) EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos);
+  EXPECT_EQ(newFiles(), 0u);
 }
 
 TEST_F(StoreDisk, AFailedWriteIsTracedOnTheMainThreadAtTheNextTick) {

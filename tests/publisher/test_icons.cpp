@@ -114,7 +114,7 @@ TEST_F(IconTest, AHostileCodeWritesNothingOutsideTheStorageFolder) {
     EXPECT_EQ(strip().child<rt::TextField>("gametxt" + std::to_string(i)).text, "E" + std::to_string(i + 1));
   }
   EXPECT_EQ(server_.takeRequests(), std::vector<std::string>{"/gamead/adnew0120.asp"});
-  EXPECT_EQ(files(), std::vector<std::string>{"data/zelkomir.json"});
+  EXPECT_EQ(files(), (std::vector<std::string>{"data/escape.lock", "data/zelkomir.json"}));
 }
 
 TEST_F(IconTest, ACacheFileThatIsNoPictureIsRemovedAndFetchedAgain) {
