@@ -232,8 +232,9 @@ Plays the room-escape game in the terminal, or runs a script of player commands.
                           0 all lines passed, 1 a line failed, 2 bad options or script;
                           the script's leading comments may give options
                           ("# options: --device phone-zh-CN", the command line's win)
-                          and stored progress ("# store: zozarede levelsUnlocked 5",
-                          written only into a data folder that holds no such store)
+                          and stored progress ("# store: zozarede levelsUnlocked 5":
+                          levels 1 to 4 open; written only into a data folder that
+                          holds no such store)
   --verbose               with --script, print each command as it runs
   --help, --version
 
