@@ -29,6 +29,13 @@ struct RunResult {
 };
 
 /// Runs the player with these arguments, as main() would.
+/// How many times `part` stands in `text`.
+inline size_t count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 inline RunResult runPlayer(std::vector<std::string> args) {
   std::ostringstream out, err;
   int code = app::run(args, out, err);

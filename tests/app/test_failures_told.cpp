@@ -21,12 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-size_t count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
 class FailuresTold : public ::testing::Test {
  protected:
   ~FailuresTold() override {
@@ -69,7 +63,7 @@ TEST_F(FailuresTold, AStoreThatCouldNotBeSavedIsShownEvenWhenTheNextCommandComes
   for (int i = 0; i < 10; ++i) input += "wait 1\n";
   auto r = app_test::runInteractively({"--data-dir", data.string(), "--ads", "never"}, input);
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_GE(count(r.out, "! progress could not be saved: "), 1u) << r.out;
+  EXPECT_GE(app_test::count(r.out, "! progress could not be saved: "), 1u) << r.out;
   EXPECT_NE(r.out.find("== level 2"), std::string::npos) << r.out;
 }
 
@@ -134,7 +128,7 @@ TEST_F(FailuresTold, AScriptWithOpenUrlsAndNoOpenerSaysSo) {
   auto r = app_test::runPlayer({"--script", script("touch sys_store\nexpect opened developer?id=\n").string(),
                                 "--open-urls"});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(count(r.out, "in the browser: xdg-open not found\n"), 1u) << r.out;
+  EXPECT_EQ(app_test::count(r.out, "in the browser: xdg-open not found\n"), 1u) << r.out;
 }
 
 TEST_F(FailuresTold, AMoreGamesServerThatCannotBeReachedIsTraced) {

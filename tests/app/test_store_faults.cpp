@@ -29,12 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-size_t count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
 class StoreFaultRun : public ::testing::Test {
  protected:
   ~StoreFaultRun() override {
@@ -66,7 +60,7 @@ TEST_F(StoreFaultRun, AFolderThatTakesNoWritesIsToldOnceAndTheGameGoesOn) {
   auto r = run({"--script", script(kUnlocks).string(), "--data-dir", data.string()});
   rt::setFileStepHookForTest(nullptr);
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(count(r.out, "! progress could not be saved: the data folder is read-only\n"), 1u) << r.out;
+  EXPECT_EQ(app_test::count(r.out, "! progress could not be saved: the data folder is read-only\n"), 1u) << r.out;
   EXPECT_EQ(std::ifstream(data / "zozarede.json").peek(), '{');
   std::stringstream kept;
   kept << std::ifstream(data / "zozarede.json").rdbuf();
@@ -81,7 +75,7 @@ TEST_F(StoreFaultRun, AStoreThatIsALinkIsSaidAndLeftAsItIs) {
   auto r = run({"--script", script("expect store zozarede levelsUnlocked 2\ntouch playBut\n").string(), "--data-dir",
                 data.string()});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(count(r.out, "is a link, which is not used): this run's progress will not be saved\n"), 1u) << r.out;
+  EXPECT_EQ(app_test::count(r.out, "is a link, which is not used): this run's progress will not be saved\n"), 1u) << r.out;
   EXPECT_TRUE(fs::is_symlink(data / "zozarede.json"));
   std::stringstream kept;
   kept << std::ifstream(base_ / "mine.json").rdbuf();
@@ -97,7 +91,7 @@ TEST_F(StoreFaultRun, ASecondPlayerOnTheFolderIsToldAtOnceAndWritesNothing) {
   ASSERT_TRUE(first.held());
   auto r = run({"--script", script(kUnlocks).string(), "--data-dir", data.string()});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(count(r.out, "! another game is using the data folder " + data.string() +
+  EXPECT_EQ(app_test::count(r.out, "! another game is using the data folder " + data.string() +
                              ": this run's progress will not be saved\n"),
             1u)
       << r.out;
