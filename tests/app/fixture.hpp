@@ -7,13 +7,16 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/player.hpp"
@@ -29,6 +32,16 @@ struct RunResult {
 };
 
 /// Runs the player with these arguments, as main() would.
+/// Waits (at most a few minutes, so nothing hangs) until `ready` holds.
+inline bool waitUntil(const std::function<bool()>& ready) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 /// How many times `part` stands in `text`.
 inline size_t count(const std::string& text, const std::string& part) {
   size_t n = 0;

@@ -110,16 +110,6 @@ std::string readUntil(int fd, const std::string& text) {
   return got;
 }
 
-/// Waits (at most a few minutes, so nothing hangs) until `ready` holds.
-bool waitFor(const std::function<bool()>& ready) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
 TEST(StopSignals, ASecondSignalWhileTheLastWritesWaitOnASlowDiskEndsTheRunAtOnce) {
   struct Case {
     const char* name;
@@ -161,7 +151,7 @@ TEST(StopSignals, ASecondSignalWhileTheLastWritesWaitOnASlowDiskEndsTheRunAtOnce
     }
     ::close(out[1]);
     ::close(in[0]);
-    ASSERT_TRUE(waitFor([&] { return fs::exists(syncing); }));
+    ASSERT_TRUE(app_test::waitUntil([&] { return fs::exists(syncing); }));
     ::kill(pid, SIGINT);
     std::string shown = readUntil(out[0], "Saving progress");
     EXPECT_NE(shown.find("press Ctrl-C again to leave at once"), std::string::npos) << shown;

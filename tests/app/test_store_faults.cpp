@@ -22,6 +22,7 @@
 #include "app/screen.hpp"
 #include "fixture.hpp"
 #include "platform/file.hpp"
+#include "tests/support/left_behind.hpp"
 
 extern char** environ;
 
@@ -102,16 +103,6 @@ TEST_F(StoreFaultRun, ASecondPlayerOnTheFolderIsToldAtOnceAndWritesNothing) {
     EXPECT_TRUE(e.path().filename() == "zozarede.json" || e.path().filename() == rt::FolderLock::kLockName) << e.path();
 }
 
-/// CRC-32 (the zlib one), bit by bit.
-uint32_t crcOf(const std::string& s) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char c : s) {
-    crc ^= c;
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
 TEST_F(StoreFaultRun, AHeaderNeverWritesOverProgressAKilledRunLeft) {
   // A killed run's last flush, not yet in place; the store before it.
   const fs::path data = base_ / "data";
@@ -120,9 +111,7 @@ TEST_F(StoreFaultRun, AHeaderNeverWritesOverProgressAKilledRunLeft) {
     SCOPED_TRACE(storeBefore);
     if (storeBefore) std::ofstream(data / "zozarede.json") << R"({"levelsUnlocked": 2})";
     const std::string saved = R"({"levelsUnlocked": 9})";
-    char crc[9];
-    std::snprintf(crc, sizeof crc, "%08x", crcOf(saved));
-    std::ofstream(data / (".zozarede.json.tmp-7-0badf00d-" + std::to_string(saved.size()) + "-" + crc)) << saved;
+    test_support::leftBehind(data / "zozarede.json", saved, saved, 7);
     auto r = run({"--script", script("# store: zozarede levelsUnlocked 4\nlook\n").string(), "--data-dir", data.string()});
     EXPECT_EQ(r.code, 2) << r.out;
     EXPECT_NE(r.err.find("already holds; it is left as it is"), std::string::npos) << r.err;
@@ -200,16 +189,6 @@ struct Player {
   }
 };
 
-/// Waits (at most a few minutes, so nothing hangs) until `ready` holds.
-bool waitFor(const std::function<bool()>& ready) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
 std::vector<std::string> entries(const fs::path& dir) {
   std::vector<std::string> out;
   std::error_code ec;
@@ -225,7 +204,7 @@ TEST_F(StoreFaultRun, ASignalEndsARunAsQuitDoes) {
     // half done is left.
     const fs::path data = base_ / ("data" + std::to_string(signal));
     Player play = Player::start({"--data-dir", data.string()}, {});
-    ASSERT_TRUE(waitFor([&] { return fs::exists(data / "zozarede.json"); }));
+    ASSERT_TRUE(app_test::waitUntil([&] { return fs::exists(data / "zozarede.json"); }));
     ::kill(play.pid, signal);
     EXPECT_EQ(play.wait(), 128 + signal);
     EXPECT_EQ(entries(data).size(), 1u + fs::exists(data / "zelkomir.json") + fs::exists(data / "app-storage") +
@@ -238,7 +217,7 @@ TEST_F(StoreFaultRun, ASignalEndsARunAsQuitDoes) {
     std::string waits;
     for (int i = 0; i < 100; ++i) waits += "wait 1000000\n";
     Player scripted = Player::start({"--script", script(waits).string()}, {"TMPDIR=" + tmp.string()});
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(app_test::waitUntil([&] {
       for (const auto& e : entries(tmp))
         if (fs::exists(tmp / e / "zozarede.json")) return true;
       return false;

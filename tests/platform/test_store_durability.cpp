@@ -29,6 +29,7 @@
 #include "platform/errors.hpp"
 #include "platform/file.hpp"
 #include "platform/store.hpp"
+#include "tests/support/left_behind.hpp"
 
 extern char** environ;
 
@@ -197,26 +198,7 @@ TEST(OnePlayer, ASecondRuntimeOnTheFolderNeverTouchesTheHoldersFiles) {
 
 // --- what a dead process left ----------------------------------------------------
 
-/// CRC-32 (the zlib one), bit by bit.
-uint32_t crcOf(const std::string& s) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char c : s) {
-    crc ^= c;
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
-/// A file as the writer's flush number `sequence` leaves it beside `entry`:
-/// named for `bytes`, holding `held` (cut short or torn when they differ).
-fs::path leftBehind(const fs::path& entry, const std::string& bytes, const std::string& held, long sequence) {
-  char crc[9];
-  std::snprintf(crc, sizeof crc, "%08x", crcOf(bytes));
-  const fs::path p = entry.parent_path() / ("." + entry.filename().string() + ".tmp-" + std::to_string(sequence) +
-                                            "-0badf00d-" + std::to_string(bytes.size()) + "-" + crc);
-  std::ofstream(p, std::ios::binary) << held;
-  return p;
-}
+using test_support::leftBehind;
 
 void age(const fs::path& p, int seconds) {
   fs::last_write_time(p, fs::last_write_time(p) - std::chrono::seconds(seconds));
