@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 
 #include <fcntl.h>
@@ -12,6 +11,7 @@
 
 #include "platform/file.hpp"
 #include "platform/http.hpp"
+#include "platform/text.hpp"
 
 extern char** environ;
 
@@ -469,32 +469,12 @@ std::shared_ptr<SharedObject> Runtime::store(const std::string& name) {
   return s;
 }
 
-namespace {
-
-/// An address as a notice quotes it: one line, its control bytes shown as
-/// "\xNN".
-std::string quotedAddress(const std::string& url) {
-  std::string out;
-  for (unsigned char c : url) {
-    if (c < 0x20 || c == 0x7F) {
-      static const char* hex = "0123456789abcdef";
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 0xF];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 void Runtime::openUrl(const std::string& url, const std::string& window) {
   opened_.push_back(OpenedUrl{url, window});
   if (!config_.openUrlsOnDesktop) return;
   reapOpeners();
-  auto fail = [&](const std::string& why) { notice("could not open " + quotedAddress(url) + " in the browser: " + why); };
+  auto fail = [&](const std::string& why) { notice("could not open " + oneLine(url) + " in the browser: " + why); };
   // The address is one argument of xdg-open, never parsed by a shell; one
   // that starts with '-' would be read as an option, and is never passed.
   if (url.empty() || url[0] == '-') return fail("an address that starts with '-' is not passed to xdg-open");
@@ -507,7 +487,7 @@ void Runtime::openUrl(const std::string& url, const std::string& window) {
   const int error = posix_spawnp(&pid, "xdg-open", &actions, nullptr, const_cast<char* const*>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (error == ENOENT) return fail("xdg-open not found");
-  if (error != 0) return fail(std::string("xdg-open could not be started: ") + std::strerror(error));
+  if (error != 0) return fail("xdg-open could not be started: " + errnoText(error));
   openers_.push_back(Opener{pid, url});
 }
 
@@ -517,7 +497,7 @@ void Runtime::reapOpeners() {
     const pid_t done = ::waitpid(o.pid, &status, WNOHANG);
     if (done == 0) return false;  // still running
     if (done == o.pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
-      notice("could not open " + quotedAddress(o.url) + " in the browser: xdg-open failed (" +
+      notice("could not open " + oneLine(o.url) + " in the browser: xdg-open failed (" +
              (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
                                 : "signal " + std::to_string(WTERMSIG(status))) +
              ")");

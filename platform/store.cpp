@@ -72,22 +72,6 @@ std::optional<Value> fromJson(const json& j) {
   return std::nullopt;
 }
 
-/// The line with its control bytes written as \xNN, so it stays one line.
-std::string oneLine(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char c : s) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7f) {
-      char buf[5];
-      std::snprintf(buf, sizeof buf, "\\x%02X", u);
-      out += buf;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
 
 void traceLine(const std::string& s) {
   if (Runtime::hasCurrent()) Runtime::current().trace(oneLine(s));

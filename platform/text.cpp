@@ -1,5 +1,7 @@
 #include "platform/text.hpp"
 
+#include <cstdio>
+
 namespace rt {
 
 Utf8Sequence utf8SequenceAt(std::string_view text, size_t at) {
@@ -57,6 +59,22 @@ std::string quotedForTrace(std::string_view text) {
     }
   }
   return "\"" + shown + (cut < text.size() ? "…\"" : "\"");
+}
+
+std::string oneLine(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) {
+      char buf[5];
+      std::snprintf(buf, sizeof buf, "\\x%02X", u);
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 }  // namespace rt

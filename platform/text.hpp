@@ -23,6 +23,10 @@ Utf8Sequence utf8SequenceAt(std::string_view text, size_t at);
 /// U+FFFD (one per maximal ill-formed run, as decoders do).
 std::string validUtf8(std::string_view text);
 
+/// The text with its control bytes written as \xNN, so that it stays one
+/// line on the screen.
+std::string oneLine(std::string_view text);
+
 /// A text as trace lines show it: quoted, at most 40 bytes of it (cut at a
 /// character boundary, "…" marking the cut), bad bytes replaced, control
 /// bytes shown as \xNN so that it stays on one line.
