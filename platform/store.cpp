@@ -223,12 +223,45 @@ bool sameFolder(const fs::path& a, const fs::path& b) {
   return fs::absolute(a, ec).lexically_normal() == fs::absolute(b, ec).lexically_normal();
 }
 
-/// Writes the JSON text into `out` (whose room is kept), indented by
-/// `indent` or compact (-1); bytes that are not UTF-8 become U+FFFD.
-void dumpInto(std::string& out, const json& j, int indent) {
-  nlohmann::detail::serializer<json> s(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
-                                       json::error_handler_t::replace);
-  s.dump(j, indent >= 0, false, indent >= 0 ? unsigned(indent) : 0u);
+/// Appends a store's values to `out` as the JSON reader's own writer writes
+/// that object (indented by one space, or compact), in the same bytes: bytes
+/// that are not UTF-8 become U+FFFD. Plain printable ASCII text, what a
+/// store mostly holds, is copied as it is; any other text and every other
+/// value goes through the JSON writer.
+void dumpValues(std::string& out, const std::map<std::string, Value, std::less<>>& values, bool indented) {
+  if (values.empty()) {
+    out += "{}";
+    return;
+  }
+  nlohmann::detail::serializer<json> writer(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
+                                            json::error_handler_t::replace);
+  auto text = [&](const std::string& s) {
+    const bool plain = std::all_of(s.begin(), s.end(), [](char c) {
+      const auto b = static_cast<unsigned char>(c);
+      return b >= 0x20 && b < 0x80 && b != '"' && b != '\\';
+    });
+    if (plain) {
+      out += '"';
+      out += s;
+      out += '"';
+    } else {
+      writer.dump(json(s), indented, false, 1, 1);
+    }
+  };
+  out += indented ? "{\n" : "{";
+  bool first = true;
+  for (const auto& [key, value] : values) {
+    if (!first) out += indented ? ",\n" : ",";
+    first = false;
+    if (indented) out += ' ';
+    text(key);
+    out += indented ? ": " : ":";
+    if (const std::string* s = value.asString())
+      text(*s);
+    else
+      writer.dump(toJson(value), indented, false, 1, 1);
+  }
+  out += indented ? "\n}" : "}";
 }
 
 /// The raw texts of a JSON object's members: each key (with its quotes) and
@@ -340,9 +373,44 @@ Value StoreData::get(std::string_view key) const {
   return it == values_.end() ? Value() : it->second;
 }
 
+namespace {
+/// The versions of every store of the process, handed out in turn.
+std::atomic<uint64_t> g_storeVersions{0};
+
+/// Whether two values are one: the same type and the same Boolean, number or
+/// text (a Number's NaN is itself, and 0 is -0, as their texts are).
+bool sameValue(const Value& a, const Value& b) {
+  if (a.type() != b.type()) return false;
+  switch (a.type()) {
+    case Value::Type::Boolean: return a.toBoolean() == b.toBoolean();
+    case Value::Type::Int: return a.toInt() == b.toInt();
+    case Value::Type::Number: {
+      const double x = a.toNumber(), y = b.toNumber();
+      return x == y || (std::isnan(x) && std::isnan(y));
+    }
+    case Value::Type::String: return *a.asString() == *b.asString();
+    default: return true;
+  }
+}
+}  // namespace
+
+void StoreData::changed() { version_ = ++g_storeVersions; }
+
+void StoreData::set(const std::string& key, Value v) {
+  // try_emplace leaves v as it is when the key is there.
+  auto [it, added] = values_.try_emplace(key, std::move(v));
+  if (!added) {
+    if (sameValue(it->second, v)) return;
+    it->second = std::move(v);
+  }
+  changed();
+}
+
 void StoreData::erase(std::string_view key) {
   auto it = values_.find(key);
-  if (it != values_.end()) values_.erase(it);
+  if (it == values_.end()) return;
+  values_.erase(it);
+  changed();
 }
 
 std::optional<double> storedNumber(const Value& v) {
@@ -464,6 +532,7 @@ void SharedObject::setAside(const std::string& why) {
 }
 
 void SharedObject::open() {
+  data.changed();
   data.values_.clear();
   held_.clear();
   Writes::of().await(file_.string());
@@ -598,8 +667,6 @@ void SharedObject::open() {
 
 SharedObject::TextFault SharedObject::serialize(std::string& text) {
   try {
-    json j = json::object();
-    for (const auto& [k, v] : data.values_) j[k] = toJson(v);
     // Room for the text made once, from the size the last one had (or the
     // values' own sizes). Text that is not UTF-8 is written with U+FFFD for
     // the bad bytes. A store too large to be written indented is written
@@ -612,10 +679,10 @@ SharedObject::TextFault SharedObject::serialize(std::string& text) {
       }
     text.clear();
     text.reserve(std::min(estimate + estimate / 16, kMaxFileBytes + 1));
-    dumpInto(text, j, 1);
+    dumpValues(text, data.values_, true);
     if (text.size() > kMaxFileBytes) {
       text.clear();
-      dumpInto(text, j, -1);
+      dumpValues(text, data.values_, false);
     }
   } catch (const std::exception& e) {
     text = e.what();

@@ -22,15 +22,25 @@ class StoreData {
  public:
   /// The value of a key; undefined when absent.
   Value get(std::string_view key) const;
-  void set(const std::string& key, Value v) { values_[key] = std::move(v); }
+  /// Gives the key that value (a value set to what it holds already changes nothing).
+  void set(const std::string& key, Value v);
   bool has(std::string_view key) const { return values_.find(key) != values_.end(); }
   void erase(std::string_view key);
   const std::map<std::string, Value, std::less<>>& values() const { return values_; }
   Value operator[](std::string_view key) const { return get(key); }
 
+  /// Moves whenever a key is added or removed or its value becomes another
+  /// (of another type, or another number or text), and when the store is
+  /// read anew; never for a value set to what it was. No two changes of any
+  /// store in the process have the same version, so two equal versions of a
+  /// store hold the same values.
+  uint64_t version() const { return version_; }
+
  private:
   friend class SharedObject;
+  void changed();
   std::map<std::string, Value, std::less<>> values_;
+  uint64_t version_ = 0;
 };
 
 class SharedObject {
