@@ -188,13 +188,18 @@ Outcome Player::act(const Command& c, const Screen* shown) {
 Outcome Player::touch(const Command& c, const Screen* shown) {
   std::shared_ptr<rt::DisplayObject> target;
   std::string name = c.target;
+  const Fingerprint drawn = screenFingerprint(runtime_);
   if (c.target.empty()) {
-    Screen now;
-    if (!shown) {
-      now = screen();
-      shown = &now;
-    }
+    const bool current = !shown;
+    if (current) shown = &screenOf(drawn);
     const Entry* e = shown->entry(c.number);
+    if (e && current && e->object.expired()) {
+      // Gone, and another object just like it stands where it stood: the
+      // screen is built anew for it.
+      screen_.reset();
+      shown = &screenOf(drawn);
+      e = shown->entry(c.number);
+    }
     if (!e) return Outcome::fail("there is no number " + std::to_string(c.number) + " on the screen");
     target = e->object.lock();
     name = e->path;
@@ -213,26 +218,30 @@ Outcome Player::touch(const Command& c, const Screen* shown) {
     return Outcome::fail("level " + std::to_string(level) + " is locked: finish level " + std::to_string(level - 1) +
                          " first");
   if (!rt::touchable(*target)) return Outcome::fail(name + " cannot be touched: it does not take touches");
-  const std::string before = snapshot();
+  const Snapshot before = snapshot(drawn);
   auto r = runtime_.touch(*target);
   if (r != rt::TouchResult::Ok) return Outcome::fail(name + " cannot be touched: " + rt::touchResultText(r));
   remarkOn(before);
   return {};
 }
 
-std::string Player::snapshot() {
-  std::string s = screenFingerprint(runtime_);
-  for (const char* name : {shell::MainTimeline::soName, publisher::gameconfig::storeName})
-    for (const auto& [key, value] : runtime_.store(name)->data.values()) {
-      const std::string text = value.toString();
-      s.push_back(static_cast<char>(value.type()));
-      for (const std::string_view part : {std::string_view(name), std::string_view(key), std::string_view(text)})
-        s.append(std::to_string(part.size())).append(":").append(part);
-    }
+const Screen& Player::screenOf(const Fingerprint& now) {
+  if (!screen_ || screenPrint_ != now) {
+    screen_ = buildScreen(runtime_);
+    screenPrint_ = now;
+  }
+  return *screen_;
+}
+
+Player::Snapshot Player::snapshot(const Fingerprint& now) {
+  Snapshot s;
+  s.drawn = now.drawn;
+  s.stores = {runtime_.store(shell::MainTimeline::soName)->data.version(),
+              runtime_.store(publisher::gameconfig::storeName)->data.version()};
   return s;
 }
 
-void Player::remarkOn(const std::string& before) {
+void Player::remarkOn(const Snapshot& before) {
   auto lines = gather();
   unreported_.insert(unreported_.end(), lines.begin(), lines.end());
   for (const auto& line : since_.trace)
@@ -241,7 +250,7 @@ void Player::remarkOn(const std::string& before) {
       return;
     }
   if (since_.sounds.empty() && (since_.trace.empty() || !traceShown_) && since_.opened.empty() && since_.notes.empty() &&
-      snapshot() == before)
+      snapshot(screenFingerprint(runtime_)) == before)
     since_.notes.push_back(kNothingHappens);
 }
 
@@ -262,17 +271,17 @@ Outcome Player::check(const Expect& e) {
     }
     case W::Slot:
     case W::Selected: {
-      Screen s = screen();
+      const Inventory s = inventoryOf(runtime_);
       if (s.slots.empty()) return Outcome::fail("there is no inventory " + where());
       if (e.what == W::Slot) {
         for (const auto& slot : s.slots)
           if (slot.slot == e.number) {
             if (slot.frame == e.frame) return {};
-            return Outcome::fail("slot " + std::to_string(e.number) + " of level " + std::to_string(s.inventoryLevel) +
+            return Outcome::fail("slot " + std::to_string(e.number) + " of level " + std::to_string(s.level) +
                                  " shows frame " + std::to_string(slot.frame) +
                                  (slot.item.empty() ? "" : " (" + slot.item + ")"));
           }
-        return Outcome::fail("level " + std::to_string(s.inventoryLevel) + " has no slot " + std::to_string(e.number) +
+        return Outcome::fail("level " + std::to_string(s.level) + " has no slot " + std::to_string(e.number) +
                              " " + where());
       }
       std::vector<int> selected;

@@ -2,7 +2,10 @@
 // The player: runs commands on a game's runtime, checks expectations, keeps
 // what happened since the last command, and runs scripts.
 #include <chrono>
+#include <array>
+#include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,7 +68,9 @@ class Player {
   /// Checks an expectation against the game now and the current window.
   Outcome check(const Expect& e);
 
-  Screen screen() { return buildScreen(runtime_); }
+  /// The current screen: built anew only when what it is drawn from
+  /// changed since it was last built.
+  const Screen& screen() { return screenOf(screenFingerprint(runtime_)); }
 
   /// Whether the game's trace lines are shown (--trace): only then does a
   /// touch that only traces show something, and count as doing something.
@@ -73,13 +78,20 @@ class Player {
 
  private:
   Outcome touch(const Command& c, const Screen* shown);
+  /// The screen drawn from `now`, the current fingerprint.
+  const Screen& screenOf(const Fingerprint& now);
   /// What a touch may change: what the screen is drawn from, and the values
-  /// of the game's two stores (sounds, trace lines and opened pages are
-  /// counted in the window).
-  std::string snapshot();
+  /// of the game's two stores, by their versions (sounds, trace lines and
+  /// opened pages are counted in the window).
+  struct Snapshot {
+    std::array<uint64_t, 2> drawn{};
+    std::array<uint64_t, 2> stores{};
+    bool operator==(const Snapshot&) const = default;
+  };
+  Snapshot snapshot(const Fingerprint& now);
   /// After a touch: the player's remark when the game announced its exit, or
   /// when the touch changed nothing at all.
-  void remarkOn(const std::string& before);
+  void remarkOn(const Snapshot& before);
   /// An instance by dotted path from the main timeline or, failing that, by
   /// a name that only one object on the display list carries.
   rt::DisplayObject* find(const std::string& path, std::string* why);
@@ -96,6 +108,9 @@ class Player {
   Since since_;
   std::vector<std::string> unprinted_;
   std::set<std::string> movieNames_;
+  /// The screen last built, and the fingerprint it was built from.
+  std::optional<Screen> screen_;
+  Fingerprint screenPrint_;
 };
 
 struct ScriptOptions {

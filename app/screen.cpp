@@ -61,6 +61,20 @@ Section sectionOf(const std::string& name, Section inherited) {
   return Section::View;
 }
 
+/// Whether the object holds children: the kinds of the runtime's containers
+/// (cheaper than asking the type).
+bool isContainer(const rt::DisplayObject& o) {
+  switch (o.kind()) {
+    case rt::Kind::Sprite:
+    case rt::Kind::Clip:
+    case rt::Kind::Loader:
+    case rt::Kind::Stage:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool reacts(const rt::DisplayObject& o) {
   if (o.kind() == rt::Kind::Button) return true;
   return o.hasEventListener(rt::MouseEvent::MOUSE_DOWN) || o.hasEventListener(rt::MouseEvent::MOUSE_UP) ||
@@ -98,6 +112,27 @@ struct Cover {
 
 bool inside(double x, double y, double w, double h, const Cover& c) {
   return w > 0 && h > 0 && x >= c.x && y >= c.y && x + w <= c.x + c.w && y + h <= c.y + c.h;
+}
+
+/// The object a dotted path leads to from `root` through what is shown: at
+/// each step the first visible child of that name (what is hidden is not
+/// seen, so it decides nothing); null when there is none.
+const rt::DisplayObject* findShown(const rt::DisplayObject& root, std::string_view path) {
+  const rt::DisplayObject* at = &root;
+  while (true) {
+    if (!isContainer(*at)) return nullptr;
+    const size_t dot = path.find('.');
+    const std::string_view name = path.substr(0, dot);
+    const rt::DisplayObject* next = nullptr;
+    for (const auto& k : static_cast<const rt::DisplayObjectContainer&>(*at).children())
+      if (k->visible && k->name == name) {
+        next = k.get();
+        break;
+      }
+    if (!next || dot == std::string_view::npos) return next;
+    at = next;
+    path.remove_prefix(dot + 1);
+  }
 }
 
 struct Walk {
@@ -153,19 +188,19 @@ struct Walk {
       sightOrder.push_back(order);
       sightObjects.push_back(&o);
     }
-    if (auto* c = dynamic_cast<rt::DisplayObjectContainer*>(&o)) {
-      auto kids = c->children();
+    if (isContainer(o)) {
+      auto kids = static_cast<rt::DisplayObjectContainer&>(o).children();
       for (auto& k : kids) visit(*k, section, false);
     }
   }
 
   /// What lies wholly under a later prop is not seen: say what covers it.
-  /// A sight counts when its path leads to it from the main timeline (and
-  /// not to another object of the same name), so that only what the walk
-  /// saw decides it.
+  /// A sight counts when its path leads to it from the main timeline through
+  /// what is shown (and not to another object of the same name), so that
+  /// only what the walk saw decides it.
   void hideCovered(rt::Runtime& runtime) {
     for (size_t i = 0; i < sights.size(); ++i) {
-      const rt::DisplayObject* o = runtime.root() ? runtime.root()->find(sights[i].path) : nullptr;
+      const rt::DisplayObject* o = runtime.root() ? findShown(*runtime.root(), sights[i].path) : nullptr;
       if (!o || o != sightObjects[i]) continue;
       for (const Cover& c : covers)
         if (c.order > sightOrder[i] && inside(o->stageX(), o->stageY(), o->width, o->height, c)) {
@@ -193,24 +228,33 @@ const rt::MovieClip* slotLight(const rt::MovieClip& slot, const SlotName& n) {
   return light && light->kind() == rt::Kind::Clip ? static_cast<const rt::MovieClip*>(light) : nullptr;
 }
 
-void findSlots(rt::MovieClip& root, Screen& s) {
+/// The slots on the main timeline with their clips, in slot order.
+std::vector<std::pair<Slot, const rt::DisplayObject*>> slotsOn(const rt::MovieClip& root, int& level) {
+  std::vector<std::pair<Slot, const rt::DisplayObject*>> out;
   for (auto& child : root.children()) {
     const auto n = slotName(child->name);
     if (!n || child->kind() != rt::Kind::Clip) continue;
-    int level = toInt(n->level);
-    if (s.inventoryLevel && level != s.inventoryLevel) continue;
-    s.inventoryLevel = level;
-    auto& clip = static_cast<rt::MovieClip&>(*child);
+    const int of = toInt(n->level);
+    if (level && of != level) continue;
+    level = of;
+    const auto& clip = static_cast<const rt::MovieClip&>(*child);
     Slot slot;
     slot.slot = toInt(n->slot);
     slot.frame = clip.currentFrame();
     slot.item = clip.frameText();
     if (const auto* light = slotLight(clip, *n)) slot.selected = light->currentFrame() == 2;
+    out.emplace_back(std::move(slot), child.get());
+  }
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first.slot < b.first.slot; });
+  return out;
+}
+
+void findSlots(const rt::MovieClip& root, Screen& s) {
+  for (auto& [slot, clip] : slotsOn(root, s.inventoryLevel)) {
     for (auto& e : s.entries)
-      if (e.object.lock() == child) slot.number = e.number;
+      if (e.object.lock().get() == clip) slot.number = e.number;
     s.slots.push_back(std::move(slot));
   }
-  std::sort(s.slots.begin(), s.slots.end(), [](const Slot& a, const Slot& b) { return a.slot < b.slot; });
 }
 
 /// The number of a tile of the level select (`levels.lv<n>`), 0 for any
@@ -254,6 +298,13 @@ int levelOfButton(const rt::DisplayObject& o) {
   return n && rest.empty() && *n <= 12 ? *n : 0;
 }
 
+Inventory inventoryOf(rt::Runtime& runtime) {
+  Inventory inv;
+  if (const rt::MovieClip* root = runtime.root())
+    for (auto& [slot, clip] : slotsOn(*root, inv.level)) inv.slots.push_back(std::move(slot));
+  return inv;
+}
+
 const Entry* Screen::entry(int number) const {
   if (number < 1 || number > static_cast<int>(entries.size())) return nullptr;
   return &entries[static_cast<size_t>(number - 1)];
@@ -267,8 +318,8 @@ std::optional<Box> areaOf(const rt::DisplayObject& o, double x, double y) {
   std::optional<Box> box;
   if (o.width > 0 || o.height > 0)
     box = Box{x, y, x + std::max(0.0, o.width), y + std::max(0.0, o.height)};
-  if (auto* c = dynamic_cast<const rt::DisplayObjectContainer*>(&o))
-    for (const auto& k : c->children()) {
+  if (isContainer(o))
+    for (const auto& k : static_cast<const rt::DisplayObjectContainer&>(o).children()) {
       if (!k->visible) continue;
       auto inner = areaOf(*k, x + k->x, y + k->y);
       if (!inner) continue;
@@ -377,22 +428,40 @@ Screen buildScreen(rt::Runtime& runtime) {
 
 namespace {
 
-/// Bytes of what the screen is drawn from. Every value goes in with a fixed
-/// size and every text with its length first, so that two different screens
-/// never make the same bytes.
-class Print {
+/// A digest of what the screen is drawn from, fed one 64-bit word at a
+/// time: every value goes in with a fixed size and every text with its
+/// length first. Each step is a bijection of the state for a given word and
+/// of the word for a given state, so two feeds of the same length that differ
+/// in one word always end apart; other differences end apart but with odds
+/// of 2^-128.
+class Digest {
  public:
-  Print() { out_.reserve(16 * 1024); }  // a screen's worth, so that it is seldom moved
+  void word(uint64_t w) {
+    a_ = (a_ ^ w) * 0x9E3779B97F4A7C15ull;
+    a_ ^= a_ >> 29;
+    b_ = (b_ + w) * 0xD6E8FEB86659FD93ull;
+    b_ ^= b_ >> 32;
+  }
   template <class T>
   void raw(const T& v) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    char bytes[sizeof v];
-    std::memcpy(bytes, &v, sizeof v);
-    out_.append(bytes, sizeof v);
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof(uint64_t));
+    uint64_t w = 0;
+    std::memcpy(&w, &v, sizeof v);
+    word(w);
   }
   void text(std::string_view s) {
-    raw(s.size());
-    out_.append(s);
+    word(s.size());
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+      uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      word(w);
+    }
+    if (i < s.size()) {
+      uint64_t w = 0;
+      std::memcpy(&w, s.data() + i, s.size() - i);
+      word(w);
+    }
   }
   void box(const Box& b) {
     raw(b.left);
@@ -400,37 +469,29 @@ class Print {
     raw(b.right);
     raw(b.bottom);
   }
-  std::string take() { return std::move(out_); }
+  /// Which object is seen here (kept apart from what it shows).
+  void object(const void* o) {
+    objects_ = (objects_ ^ reinterpret_cast<uintptr_t>(o)) * 0x9E3779B97F4A7C15ull;
+    objects_ ^= objects_ >> 29;
+  }
+  Fingerprint take() const { return Fingerprint{{a_, b_}, objects_}; }
 
  private:
-  std::string out_;
+  uint64_t a_ = 0x243F6A8885A308D3ull, b_ = 0x13198A2E03707344ull, objects_ = 0;
 };
 
 const std::string kMouseDown = rt::MouseEvent::MOUSE_DOWN;
 const std::string kMouseUp = rt::MouseEvent::MOUSE_UP;
 const std::string kClick = rt::MouseEvent::CLICK;
 
-/// Whether the object holds children: the kinds of the runtime's containers
-/// (cheaper than asking the type).
-bool isContainer(const rt::DisplayObject& o) {
-  switch (o.kind()) {
-    case rt::Kind::Sprite:
-    case rt::Kind::Clip:
-    case rt::Kind::Loader:
-    case rt::Kind::Stage:
-      return true;
-    default:
-      return false;
-  }
-}
-
 /// What buildScreen() reads of an object and, when it is visible, of
 /// everything inside it: a hidden object and all below it are not seen.
-void printObject(Print& p, const rt::DisplayObject& o) {
+void printObject(Digest& p, const rt::DisplayObject& o) {
   if (!o.visible) {
     p.raw('-');
     return;
   }
+  p.object(&o);
   p.raw(static_cast<char>(o.kind()));
   p.text(o.name);
   if (o.name.empty()) p.text(o.className);  // unnamed objects show their class
@@ -471,9 +532,12 @@ void printObject(Print& p, const rt::DisplayObject& o) {
 
 }  // namespace
 
-std::string screenFingerprint(rt::Runtime& runtime) {
-  Print p;
+Fingerprint screenFingerprint(rt::Runtime& runtime) {
+  Digest p;
   const auto& stage = runtime.stage();
+  // The level select's tiles are known by their parent's name, which may be
+  // the stage's or the main timeline's.
+  p.text(stage.name);
   p.raw(stage.stageWidth);
   p.raw(stage.stageHeight);
   p.raw(stage.x);
@@ -489,6 +553,7 @@ std::string screenFingerprint(rt::Runtime& runtime) {
     }
     // The main timeline's frame, label and text, and its own place, seen
     // through what stands on it.
+    p.text(root->name);
     p.raw(root->symbol());
     p.raw(root->currentFrame());
     p.raw(root->visible);

@@ -1,6 +1,8 @@
 #pragma once
 // The screen in words: what the player sees on any frame, found by walking the
 // display list, and its rendering as text.
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,13 +93,31 @@ std::string displayPath(const rt::DisplayObject& o);
 /// Looks at the current screen of the runtime.
 Screen buildScreen(rt::Runtime& runtime);
 
-/// What the current screen is drawn from, as bytes: the main timeline's frame,
-/// and of every object shown its name, description, place, size, turn, frame,
-/// text, mask and whether it takes touches; the inventory slots, the stroke
-/// listeners and the ads. Two equal fingerprints draw the same screen, so a
-/// touch that leaves it as it was changed nothing there; it costs one walk of
-/// the display list, without building or drawing the screen.
-std::string screenFingerprint(rt::Runtime& runtime);
+/// The inventory slots on the screen, as buildScreen finds them (without
+/// their entry numbers), without looking at the rest of the screen.
+struct Inventory {
+  int level = 0;  // the level whose slot clips are on screen, 0 for none
+  std::vector<Slot> slots;
+};
+Inventory inventoryOf(rt::Runtime& runtime);
+
+/// A digest of what the current screen is drawn from (see screenFingerprint).
+struct Fingerprint {
+  /// What is drawn: two screens with the same are drawn the same.
+  std::array<uint64_t, 2> drawn{};
+  /// Which objects it is drawn from: the same objects in the same places.
+  uint64_t objects = 0;
+  bool operator==(const Fingerprint&) const = default;
+};
+
+/// What the current screen is drawn from: the stage's and the main
+/// timeline's own names, place and frame, and of every object shown its name,
+/// description, place, size, turn, frame, text, mask and whether it takes
+/// touches; the inventory slots, the stroke listeners and the ads. Two equal
+/// fingerprints draw the same screen, so a touch that leaves it as it was
+/// changed nothing there; it costs one walk of the display list, without
+/// building or drawing the screen.
+Fingerprint screenFingerprint(rt::Runtime& runtime);
 
 /// What happened since the last command that acted.
 struct Since {

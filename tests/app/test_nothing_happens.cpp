@@ -53,10 +53,15 @@ TEST_P(NothingHappens, IsToldOnlyWhenTheTouchChangedNothingShownOrKept) {
   if (c.before) c.before(*root_, *runtime_);
   // The knob of twin2 does only what the case says.
   if (c.touchDoes) on(*root_->find("twin2.knob"), [this, &c] { c.touchDoes(*root_, *runtime_); });
+  const std::string shownBefore = app::render(app::buildScreen(*runtime_), {}, {}).plain();
   player_->beginCommand();
   ASSERT_TRUE(player_->act(std::get<app::Command>(app::parseLine("touch twin2.knob"))).ok);
   const auto& notes = player_->since().notes;
   EXPECT_EQ(std::find(notes.begin(), notes.end(), app::kNothingHappens) != notes.end(), c.nothing);
+  // What is told as nothing left the screen as it was drawn.
+  if (c.nothing) {
+    EXPECT_EQ(app::render(app::buildScreen(*runtime_), {}, {}).plain(), shownBefore);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,6 +74,20 @@ INSTANTIATE_TEST_SUITE_P(
                true},
         Change{"onlyTheTransparency", 1, nullptr, [](auto& root, auto&) { root.child("deco").alpha = 0.5; }, true},
         Change{"aHiddenObjectMoved", 1, nullptr, [](auto& root, auto&) { root.child("secret").x = 400; }, true},
+        Change{"aHiddenObjectNamedAsACoveredProp", 1,
+               [](auto& root, auto&) {
+                 // The lamp under a cloth; a hidden object before it.
+                 auto cloth = std::make_shared<rt::Shape>();
+                 cloth->name = "cloth";
+                 cloth->x = cloth->y = 95;
+                 cloth->width = cloth->height = 20;
+                 root.addChild(cloth);
+                 auto hidden = std::make_shared<rt::Shape>();
+                 hidden->name = "hidden";
+                 hidden->visible = false;
+                 root.addChildAt(hidden, 0);
+               },
+               [](auto& root, auto&) { root.getChildAt(0).name = "deco"; }, true},
         Change{"aStoredValueSetAgain", 1, [](auto&, auto& runtime) { setStore(runtime, shell::MainTimeline::soName, 3); },
                [](auto&, auto& runtime) { setStore(runtime, shell::MainTimeline::soName, 3); }, true},
         // What the screen shows.
@@ -111,6 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
                                              rt::Listener::custom(&runtime, 0, [](rt::Event&) {}));
                },
                false},
+        Change{"theMainTimelinesOwnName", 1,
+               [](auto& root, auto&) { root.child("deco").name = "lv2"; },
+               // Its children are now the level select's tiles: lv2 shows locked.
+               [](auto& root, auto&) { root.name = "levels"; }, false},
         // The inventory, the options panel and the banner.
         Change{"aSlotsItem", 2, nullptr, [](auto& root, auto&) { clipAt(root, "LV3asi2").gotoAndStop(2); }, false},
         Change{"aHiddenSlotsItem", 2, [](auto& root, auto&) { root.child("LV3asi2").visible = false; },
@@ -124,6 +147,13 @@ INSTANTIATE_TEST_SUITE_P(
                [](auto&, auto&) {
                  rt::AdMob::init(std::string("unit"));
                  rt::AdMob::showAd("BANNER", "CENTER", "BOTTOM");
+               },
+               false},
+        Change{"aFullScreenAdShown", 1, nullptr,
+               [](auto&, auto& runtime) {
+                 rt::AdMob::init(std::string("unit"));
+                 rt::AdMob::loadInterstitial(std::string("unit"), true);  // shown on arrival
+                 runtime.advanceTime(1000);
                },
                false},
         // What is kept.

@@ -81,6 +81,34 @@ TEST_F(ScriptTest, TouchesByNumberPathOrUniqueName) {
         "s.play:1: touch knob: \"knob\" is ambiguous: \"twin.knob\", \"twin2.knob\"; give the whole path");
 }
 
+TEST_F(ScriptTest, ANumberIsWhatTheScreenNumbersNow) {
+  const rt::EventDispatcher* touched = nullptr;
+  runtime_->stage().addEventListener(rt::MouseEvent::MOUSE_DOWN,
+                                     rt::Listener::custom(this, 1, [&](rt::Event& e) { touched = e.target; }));
+  passes("touch 2\n");
+  EXPECT_EQ(touched, root_->find("lever"));
+  // The lamp takes touches: number 2 now.
+  on(root_->child("deco"), [] {});
+  passes("touch 2\n");
+  EXPECT_EQ(touched, root_->find("deco"));
+  // Number 4 (go, deco, lever, then twin.knob) anew and just like it, the
+  // old one held: the number reaches the new one.
+  auto& twin = root_->child<rt::MovieClip>("twin");
+  const auto old = twin.getChildAt(0).shared_from_this();
+  passes("touch 4\n");
+  EXPECT_EQ(touched, old.get());
+  auto anew = std::make_shared<rt::SimpleButton>();
+  anew->name = old->name;
+  anew->x = old->x;
+  anew->y = old->y;
+  anew->width = old->width;
+  anew->height = old->height;
+  twin.removeChild(*old);
+  twin.addChild(anew);
+  passes("touch 4\n");
+  EXPECT_EQ(touched, anew.get());
+}
+
 TEST_F(ScriptTest, TouchingWhatIsNotThereFailsWithoutHarm) {
   fails("touch secret\n", "s.play:1: touch secret: secret cannot be touched: it is hidden");
   fails("touch valikud.klose\n",

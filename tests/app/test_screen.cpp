@@ -161,6 +161,22 @@ TEST_F(ScreenExtras, APropUnderAnotherIsCoveredButNotUnderAStageWideOverlay) {
   EXPECT_EQ(sight(s, "deco")->state, "a lamp, off (frame 1/2)");
 }
 
+TEST_F(ScreenExtras, AHiddenObjectOfACoveredPropsNameLeavesItCovered) {
+  // deco: a lamp at (100, 100), 10 × 10, under a cloth drawn after it.
+  auto cover = std::make_shared<rt::Shape>();
+  cover->name = "cloth";
+  cover->x = cover->y = 95;
+  cover->width = cover->height = 20;
+  root_->addChild(cover);
+  // A hidden object of the lamp's name, before it: what is hidden decides
+  // nothing that is seen.
+  auto hidden = std::make_shared<rt::Shape>();
+  hidden->name = "deco";
+  hidden->visible = false;
+  root_->addChildAt(hidden, 0);
+  EXPECT_EQ(sight(app::buildScreen(*runtime_), "deco")->description, "(covered by cloth)");
+}
+
 TEST_F(ScreenExtras, WhatASlotHoldsMayTakeTouchesAndIsListedWithTheInventory) {
   root_->gotoAndStop(2);
   auto page = std::make_shared<rt::SimpleButton>();

@@ -1,0 +1,241 @@
+// The player tells "nothing happens" from a fingerprint of what the screen is
+// drawn from and the stores' versions: random single changes to a movie's
+// objects (place, size, turn, visibility, names, texts, frames, listeners,
+// children and their order, masks), its stores and its sounds, each made by
+// a touch; whenever the screen the player draws, or what is stored, changed,
+// the touch is never told as nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+
+#include "fixture.hpp"
+#include "platform/bitmap.hpp"
+#include "platform/sound.hpp"
+#include "publisher/gameconfig.hpp"
+#include "shell/main_timeline.hpp"
+
+namespace {
+
+// Props at a few places and sizes, so that they cover each other, and names
+// the screen reads (the level select's tiles and their parent, the slots,
+// the options panel, the hint button, the more-games strip).
+const char* kCrowdedMovie = R"({
+  "stage": { "width": 800, "height": 480, "frameRate": 30 },
+  "symbols": {
+    "main": {
+      "frames": 3,
+      "labels": { "menuScreen": 1, "LV3fr2": 2 },
+      "frameText": { "1": "a room", "2": "a kitchen" },
+      "instances": [
+        { "name": "lamp", "kind": "clip", "x": 100, "y": 100, "w": 10, "h": 10, "frames": 2,
+          "frameText": { "1": "a lamp, off", "2": "a lamp, on" } },
+        { "name": "door", "kind": "button", "x": 95, "y": 95, "w": 40, "h": 40, "text": "a door" },
+        { "name": "cloth", "kind": "clip", "x": 95, "y": 95, "w": 20, "h": 20, "text": "a cloth" },
+        { "name": "note", "kind": "text", "value": "3265", "text": "a note", "x": 100, "y": 100, "w": 10, "h": 10 },
+        { "name": "box", "kind": "clip", "x": 100, "y": 100, "w": 20, "h": 20, "frames": 3,
+          "frameText": { "1": "shut", "3": "open" },
+          "children": [ { "name": "lid", "kind": "button", "w": 10, "h": 10, "at": "1-2" },
+                        { "name": "lamp", "kind": "clip", "w": 10, "h": 10, "frames": 2, "at": "2-3",
+                          "frameText": { "2": "lit" } } ] },
+        { "name": "levels", "x": 300, "y": 300, "w": 60, "h": 20,
+          "children": [ { "name": "lv1", "kind": "button", "w": 20, "h": 20, "text": "level 1" },
+                        { "name": "lv2", "kind": "button", "x": 30, "w": 20, "h": 20, "text": "level 2" } ] },
+        { "name": "LV3asi1", "at": "2-3", "frames": 4, "frameText": { "1": "empty", "2": "a key" },
+          "x": 100, "y": 400, "w": 50, "h": 50, "children": [ { "name": "LV3valgus1", "frames": 2 } ] },
+        { "name": "valikud", "x": 200, "y": 100, "w": 100, "h": 100, "text": "the options panel",
+          "children": [ { "name": "klose", "kind": "button", "x": 10, "y": 10, "w": 20, "h": 20, "text": "close" } ] },
+        { "name": "tips", "x": 700, "y": 400, "w": 50, "h": 50,
+          "children": [ { "name": "helpbtn", "kind": "button", "w": 50, "h": 50, "text": "hint" } ] }
+      ]
+    }
+  }
+})";
+
+template <class T>
+const T& pick(std::mt19937_64& rng, const std::vector<T>& from) {
+  return from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(rng)];
+}
+
+class Fingerprint : public ::testing::Test {
+ protected:
+  Fingerprint() : dir_(app_test::freshDir()) {
+    rt::RuntimeConfig c;
+    c.movie = rt::Movie::load({{"crowded.json", kCrowdedMovie}});
+    c.dataDir = dir_;
+    runtime_ = std::make_unique<rt::Runtime>(c);
+    root_ = runtime_->boot<rt::MovieClip>();
+    // The probe the player touches stands apart from what changes.
+    probe_ = std::make_shared<rt::SimpleButton>();
+    probe_->name = "probe";
+    probe_->width = probe_->height = 5;
+    probe_->addEventListener(rt::MouseEvent::MOUSE_DOWN,
+                             rt::Listener::custom(probe_.get(), 0, [this](rt::Event&) { change_(); }));
+    runtime_->stage().addChild(probe_);
+    player_ = std::make_unique<app::Player>(*runtime_);
+  }
+  ~Fingerprint() override {
+    player_.reset();
+    root_.reset();
+    runtime_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  /// Every object below the main timeline, the timeline included.
+  std::vector<rt::DisplayObject*> objects() {
+    std::vector<rt::DisplayObject*> out;
+    std::function<void(rt::DisplayObject&)> add = [&](rt::DisplayObject& o) {
+      out.push_back(&o);
+      if (auto* c = dynamic_cast<rt::DisplayObjectContainer*>(&o))
+        for (const auto& k : c->children()) add(*k);
+    };
+    add(*root_);
+    return out;
+  }
+
+  /// The screen as the player draws it, and what is stored.
+  std::string seen() {
+    std::string s = app::render(app::buildScreen(*runtime_), {}, {}).plain();
+    for (const char* name : {shell::MainTimeline::soName, publisher::gameconfig::storeName})
+      for (const auto& [key, value] : runtime_->store(name)->data.values())
+        s += std::string(name) + "." + key + "=" + std::to_string(static_cast<int>(value.type())) + value.toString() + "\n";
+    return s;
+  }
+
+  std::filesystem::path dir_;
+  std::unique_ptr<rt::Runtime> runtime_;
+  std::shared_ptr<rt::MovieClip> root_;
+  std::shared_ptr<rt::SimpleButton> probe_;
+  std::unique_ptr<app::Player> player_;
+  std::function<void()> change_;
+};
+
+TEST_F(Fingerprint, EveryChangeOfWhatIsDrawnOrStoredIsTold) {
+  std::mt19937_64 rng(20261214);
+  const std::vector<double> places{-60, 0, 95, 100, 130, 790, 5000};
+  const std::vector<double> sizes{0, 5, 10, 20, 40, 800};
+  const std::vector<double> turns{0, 90, -90, 360, 44.6};
+  const std::vector<std::string> names{"",      "lamp",   "cloth",   "door",       "box",     "lid",
+                                       "lv2",   "lv13",   "levels",  "LV3asi1",    "LV3asi2", "LV3valgus1",
+                                       "valikud", "tips", "ads",     "x"};
+  const std::vector<std::string> texts{"", "a lamp", "a cloth", "3265", "two\nlines"};
+  const std::vector<const char*> events{rt::MouseEvent::MOUSE_DOWN, rt::MouseEvent::MOUSE_UP, rt::MouseEvent::CLICK,
+                                        rt::MouseEvent::MOUSE_MOVE, rt::Event::ENTER_FRAME};
+  const std::vector<rt::Value> values{rt::Value(), rt::Value(1), rt::Value(1.5), rt::Value("1"), rt::Value(true)};
+  const std::vector<std::string> stores{shell::MainTimeline::soName, publisher::gameconfig::storeName};
+  auto picture = std::make_shared<rt::BitmapData>(40, 40, true, 0xFF000000);
+  auto mask = std::make_shared<rt::Bitmap>(picture);
+  mask->x = mask->y = 95;
+  const rt::Listener listener = rt::Listener::custom(this, 0, [](rt::Event&) {});
+
+  using Change = std::function<void(rt::DisplayObject&)>;
+  const std::vector<Change> changes{
+      [&](rt::DisplayObject& o) { (rng() % 2 ? o.x : o.y) = pick(rng, places); },
+      [&](rt::DisplayObject& o) { (rng() % 2 ? o.width : o.height) = pick(rng, sizes); },
+      [&](rt::DisplayObject& o) { o.rotation = pick(rng, turns); },
+      [&](rt::DisplayObject& o) { o.visible = !o.visible; },
+      [&](rt::DisplayObject& o) { o.name = pick(rng, names); },
+      [&](rt::DisplayObject& o) { (rng() % 2 ? o.description : o.className) = pick(rng, texts); },
+      [&](rt::DisplayObject& o) {
+        if (auto* t = dynamic_cast<rt::TextField*>(&o)) t->text = pick(rng, texts);
+      },
+      [&](rt::DisplayObject& o) {
+        if (auto* c = dynamic_cast<rt::MovieClip*>(&o))
+          c->gotoAndStop(std::uniform_int_distribution<int>(1, c->totalFrames())(rng));
+      },
+      [&](rt::DisplayObject& o) {
+        rt::EventDispatcher& on = rng() % 8 ? static_cast<rt::EventDispatcher&>(o) : runtime_->stage();
+        const char* type = pick(rng, events);
+        if (on.hasEventListener(type))
+          on.removeEventListener(type, listener);
+        else
+          on.addEventListener(type, listener);
+      },
+      [&](rt::DisplayObject& o) {
+        if (auto* c = dynamic_cast<rt::DisplayObjectContainer*>(&o); c && rng() % 2)
+          c->mouseChildren = !c->mouseChildren;
+        else if (auto* i = dynamic_cast<rt::InteractiveObject*>(&o))
+          i->mouseEnabled = !i->mouseEnabled;
+      },
+      [&](rt::DisplayObject& o) {
+        // A new object, of any kind, anywhere in a container's list.
+        auto* c = dynamic_cast<rt::DisplayObjectContainer*>(&o);
+        if (!c || objects().size() > 40) return;
+        std::shared_ptr<rt::DisplayObject> made;
+        switch (rng() % 4) {
+          case 0: made = std::make_shared<rt::Shape>(); break;
+          case 1: made = std::make_shared<rt::SimpleButton>(); break;
+          case 2: made = std::make_shared<rt::TextField>(); break;
+          default: made = std::make_shared<rt::MovieClip>(); break;
+        }
+        made->name = pick(rng, names);
+        made->x = pick(rng, places);
+        made->y = pick(rng, places);
+        made->width = pick(rng, sizes);
+        made->height = pick(rng, sizes);
+        c->addChildAt(made, std::uniform_int_distribution<size_t>(0, c->numChildren())(rng));
+      },
+      [&](rt::DisplayObject& o) {
+        if (o.parent() && &o != root_.get()) o.parent()->removeChild(o);
+      },
+      [&](rt::DisplayObject& o) {
+        // Another place in its parent's list.
+        auto* parent = o.parent();
+        if (!parent || &o == root_.get() || parent->numChildren() < 2) return;
+        auto keep = parent->removeChild(o);
+        parent->addChildAt(keep, std::uniform_int_distribution<size_t>(0, parent->numChildren())(rng));
+      },
+      [&](rt::DisplayObject& o) {
+        if (o.mask || rng() % 3 == 0)
+          o.mask = nullptr;
+        else
+          o.mask = rng() % 2 ? mask : std::shared_ptr<rt::DisplayObject>(o.shared_from_this());
+      },
+      [&](rt::DisplayObject&) {
+        const double x = pick(rng, places) / 10, y = pick(rng, places) / 10;
+        picture->fillRect(rt::Rectangle{x, y, 20, 20}, rng() % 2 ? 0u : 0xFF000000u);
+      },
+      [&](rt::DisplayObject&) {
+        auto& data = runtime_->store(pick(rng, stores))->data;
+        const std::string key = rng() % 2 ? "a" : "b";
+        if (rng() % 4 == 0)
+          data.erase(key);
+        else
+          data.set(key, pick(rng, values));
+      },
+      [&](rt::DisplayObject&) {
+        if (rng() % 4 == 0) rt::Sound("walkPast").play();
+      },
+  };
+
+  const auto touch = std::get<app::Command>(app::parseLine("touch probe"));
+  std::string before = seen();
+  int changed = 0, misses = 0;
+  for (int step = 0; step < 100000; ++step) {
+    const auto all = objects();
+    rt::DisplayObject* target = all[std::uniform_int_distribution<size_t>(0, all.size() - 1)(rng)];
+    const size_t kind = std::uniform_int_distribution<size_t>(0, changes.size() - 1)(rng);
+    change_ = [&] { changes[kind](*target); };
+    player_->beginCommand();
+    ASSERT_TRUE(player_->act(touch).ok) << "step " << step;
+    const auto& notes = player_->since().notes;
+    const bool toldNothing = std::find(notes.begin(), notes.end(), app::kNothingHappens) != notes.end();
+    std::string after = seen();
+    // What was heard is drawn under the screen.
+    if (after != before || !player_->since().sounds.empty()) {
+      ++changed;
+      if (toldNothing && ++misses <= 3)
+        ADD_FAILURE() << "step " << step << ", change " << kind << ": told nothing, but the screen went from\n"
+                      << before << "to\n"
+                      << after;
+    }
+    before = std::move(after);
+  }
+  EXPECT_EQ(misses, 0);
+  // The changes reach what is drawn often enough to mean something.
+  EXPECT_GT(changed, 10000);
+}
+
+}  // namespace
