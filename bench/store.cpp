@@ -2,7 +2,17 @@
 // and written to a new file on the main thread (into the page cache, so that
 // it outlives the process), and the runtime's store writer syncs it and puts
 // it in place. Wall time ("Time") and the main thread's CPU time ("CPU") are
-// reported apart; "max_wall_ms" is the slowest single flush of a run.
+// reported apart; "max_wall_ms" is the slowest single flush of a run. The
+// large store holds 8,800 keys more (950 KB of text), near the most a store
+// may hold.
+//
+// HintTouch flushes the large publisher's store through the game's own
+// touch: the hint button on a Chinese phone in level 1 with no credits left,
+// each touch writing the store. Its main thread's instructions per touch
+// (50 touches; the writer's thread is counted apart):
+//   valgrind --tool=callgrind --separate-threads=yes --toggle-collect='*hintTouch*'
+//     build/bench/bench_store --benchmark_filter=HintTouch   (one line)
+// and divide the main thread's total (callgrind.out.PID-01) by 50.
 //
 // Each case runs in a fresh data folder of its own, made in $ESCAPE_BENCH_DATA,
 // else in bench-store-data in the current folder (run it from a folder on a
@@ -12,12 +22,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <string>
 
 #include <unistd.h>
 
+#include "app/command.hpp"
+#include "app/game.hpp"
+#include "app/player.hpp"
+#include "platform/device.hpp"
 #include "platform/runtime.hpp"
 
 namespace {
@@ -50,15 +66,30 @@ struct Env {
   Env& operator=(const Env&) = delete;
 };
 
-/// The publisher's store as a server reply leaves it, or (large) one near
-/// the size a store may have.
+/// The large store's keys beyond the publisher's own: `key00000`... each
+/// holding "v00000-" and 84 × "x".
+constexpr int kLargeKeys = 8800;
+std::string largeKey(int i) {
+  char key[16];
+  std::snprintf(key, sizeof key, "key%05d", i);
+  return key;
+}
+std::string largeValue(int i) {
+  char head[16];
+  std::snprintf(head, sizeof head, "v%05d-", i);
+  return head + std::string(84, 'x');
+}
+
+/// The publisher's store as a server reply leaves it, or (large) with
+/// kLargeKeys keys more.
 void fill(rt::SharedObject& so, bool large) {
   so.data.set("levelpassed", "|1|2|3|4|5|6|7|");
   so.data.set("tipscount", 3);
   so.data.set("hasrate", true);
   so.data.set("Ad_y", 40);
   so.data.set("Ad_ID", std::string(256, 'a'));
-  if (large) so.data.set("pad", std::string(900 * 1024, 'x'));
+  if (large)
+    for (int i = 0; i < kLargeKeys; ++i) so.data.set(largeKey(i), largeValue(i));
 }
 
 double msSince(std::chrono::steady_clock::time_point t) {
@@ -123,6 +154,56 @@ void BM_FlushAndWaitForTheDisk(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FlushAndWaitForTheDisk)->Arg(0)->Arg(1)->ArgName("large")->UseRealTime();
+
+/// One touch of the hint button as a script runs it, on its own for
+/// callgrind's --toggle-collect.
+[[gnu::noinline]] bool hintTouch(app::Player& player, const app::Command& touch) {
+  player.beginCommand();
+  return player.act(touch).ok;
+}
+
+// The large publisher's store flushed by the game's own touch, a frame after
+// each as in a script.
+void BM_HintTouch(benchmark::State& state) {
+  static int cases = 0;
+  const auto dir = baseDir() / ("hint-" + std::to_string(::getpid()) + "-" + std::to_string(++cases));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  {
+    // What a game with no credits left, nothing paid and no rating stored
+    // keeps, and the large store's keys.
+    std::ofstream out(dir / "zelkomir.json");
+    out << "{\n \"hasrate\": false,\n \"levelpassed\": \"|\",\n \"tipscount\": 0";
+    for (int i = 0; i < kLargeKeys; ++i) out << ",\n \"" << largeKey(i) << "\": \"" << largeValue(i) << '"';
+    out << "\n}";
+  }
+  {
+    app::GameConfig c;
+    c.device = *rt::deviceProfile("phone-zh-CN");
+    c.dataDir = dir;
+    app::Game game(std::move(c));
+    app::Player player(game.runtime());
+    app::settleAndTick(game.runtime(), 1);
+    player.beginCommand();
+    if (!player.act(std::get<app::Command>(app::parseLine("touch playBut"))).ok) {
+      state.SkipWithError("level 1 was not reached");
+      return;
+    }
+    app::settleAndTick(game.runtime(), 1);
+    const auto touch = std::get<app::Command>(app::parseLine("touch tips.helpbtn"));
+    for (auto _ : state) {
+      if (!hintTouch(player, touch)) {
+        state.SkipWithError("the hint button took no touch");
+        break;
+      }
+      app::settleAndTick(game.runtime(), 1);
+    }
+    game.runtime().storeWriter().waitIdle();
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(BM_HintTouch)->Iterations(50);
 
 }  // namespace
 

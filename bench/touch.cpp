@@ -1,9 +1,14 @@
-// The player's cost of a touch that changes nothing: level 1's keyhole
-// without the key (view 12), touched through the player as a script or the
-// terminal does, with its decision that nothing happened. For instruction
-// counts, collect only the touches:
-//   valgrind --tool=callgrind --toggle-collect='*noOpTouch*' build/bench/bench_touch
-// and divide the total by the 1000 calls of noOpTouch.
+// The player's cost of a touch that changes nothing, touched through the
+// player's own path as a script or the terminal does, with its decision that
+// nothing happened:
+// - by number: level 1's first view, its number 6 (a script's `touch 6`,
+//   which finds what number 6 is on the current screen);
+// - by name: level 1's keyhole without the key (view 12, `touch GOlv1fr12`).
+// For instruction counts, collect only the touches (1000 of them):
+//   valgrind --tool=callgrind --toggle-collect='*noOpTouch*' build/bench/bench_touch --benchmark_filter=ByNumber
+//   valgrind --tool=callgrind --toggle-collect='*noOpTouch*' build/bench/bench_touch --benchmark_filter=ByName
+// and divide each total by the 1000 calls of noOpTouch. (A script adds one
+// frame after each touch: an idle frame, bench_runtime's IdleFrame.)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -56,18 +61,35 @@ struct PlayedGame {
   return player.act(touch);
 }
 
-void BM_TouchThatChangesNothing(benchmark::State& state) {
+/// Touches `line` 1000 times after `path`, each followed by a frame as in a
+/// script; each touch must change nothing.
+void touchOver(benchmark::State& state, std::initializer_list<const char*> path, const char* line) {
   PlayedGame g;
-  if (!g.run("touch playBut") || !g.run("touch GOlv1fr11")) {
-    state.SkipWithError("the keyhole's view was not reached");
-    return;
+  for (const char* step : path)
+    if (!g.run(step)) {
+      state.SkipWithError((std::string("could not ") + step).c_str());
+      return;
+    }
+  const app::Command touch = std::get<app::Command>(app::parseLine(line));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(noOpTouch(*g.player, touch));
+    if (!g.toldNothingHappens()) {
+      state.SkipWithError("the touch did something");
+      break;
+    }
+    app::settleAndTick(g.game->runtime(), 1);
   }
-  const app::Command touch = std::get<app::Command>(app::parseLine("touch GOlv1fr12"));
-  for (auto _ : state) benchmark::DoNotOptimize(noOpTouch(*g.player, touch));
-  if (!g.toldNothingHappens()) state.SkipWithError("the touch did something");
+}
+
+void BM_TouchThatChangesNothingByNumber(benchmark::State& state) {
+  touchOver(state, {"touch playBut"}, "touch 6");
+}
+void BM_TouchThatChangesNothingByName(benchmark::State& state) {
+  touchOver(state, {"touch playBut", "touch GOlv1fr11"}, "touch GOlv1fr12");
 }
 // A fixed count, so that callgrind sees the same touches every run.
-BENCHMARK(BM_TouchThatChangesNothing)->Iterations(1000);
+BENCHMARK(BM_TouchThatChangesNothingByNumber)->Iterations(1000);
+BENCHMARK(BM_TouchThatChangesNothingByName)->Iterations(1000);
 
 }  // namespace
 
