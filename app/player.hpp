@@ -84,7 +84,7 @@ class Player {
   /// of the game's two stores, by their versions (sounds, trace lines and
   /// opened pages are counted in the window).
   struct Snapshot {
-    std::array<uint64_t, 2> drawn{};
+    uint64_t drawn = 0;
     std::array<uint64_t, 2> stores{};
     bool operator==(const Snapshot&) const = default;
   };

@@ -35,6 +35,7 @@ struct SlotName {
   std::string_view level, slot;
 };
 std::optional<SlotName> slotName(std::string_view name) {
+  if (name.size() < 6 || name[0] != 'L' || name[1] != 'V') return std::nullopt;  // most names, at once
   std::string_view rest = name;
   if (!take(rest, "LV")) return std::nullopt;
   const std::string_view level = rest;
@@ -430,38 +431,38 @@ namespace {
 
 /// A digest of what the screen is drawn from, fed one 64-bit word at a
 /// time: every value goes in with a fixed size and every text with its
-/// length first. Each step is a bijection of the state for a given word and
-/// of the word for a given state, so two feeds of the same length that differ
-/// in one word always end apart; other differences end apart but with odds
-/// of 2^-128.
+/// length first, so that the words of two different screens differ. Each
+/// step is a bijection of the state for a given word and of the word for a
+/// given state, so two feeds of the same length that differ in one word
+/// always end apart; other differences end apart but with odds of 2^-64.
 class Digest {
  public:
-  void word(uint64_t w) {
-    a_ = (a_ ^ w) * 0x9E3779B97F4A7C15ull;
-    a_ ^= a_ >> 29;
-    b_ = (b_ + w) * 0xD6E8FEB86659FD93ull;
-    b_ ^= b_ >> 32;
+  [[gnu::always_inline]] void word(uint64_t w) {
+    drawn_ = (drawn_ ^ w) * 0x9E3779B97F4A7C15ull;
+    drawn_ ^= drawn_ >> 29;
   }
   template <class T>
-  void raw(const T& v) {
+  [[gnu::always_inline]] void raw(const T& v) {
     static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof(uint64_t));
     uint64_t w = 0;
     std::memcpy(&w, &v, sizeof v);
     word(w);
   }
   void text(std::string_view s) {
-    word(s.size());
+    const size_t n = s.size();
+    const char* p = s.data();
+    word(n);
     size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-      uint64_t w;
-      std::memcpy(&w, s.data() + i, 8);
-      word(w);
-    }
-    if (i < s.size()) {
-      uint64_t w = 0;
-      std::memcpy(&w, s.data() + i, s.size() - i);
-      word(w);
-    }
+    for (; i + 8 <= n; i += 8) word(load<uint64_t>(p + i));
+    // The last one to seven bytes, each in the word (the length is known):
+    // two loads that overlap, or the first, middle and last byte.
+    const size_t rest = n - i;
+    p += i;
+    if (rest >= 4)
+      word(uint64_t{load<uint32_t>(p)} | uint64_t{load<uint32_t>(p + rest - 4)} << 32);
+    else if (rest > 0)
+      word(uint64_t{static_cast<unsigned char>(p[0])} | uint64_t{static_cast<unsigned char>(p[rest / 2])} << 8 |
+           uint64_t{static_cast<unsigned char>(p[rest - 1])} << 16);
   }
   void box(const Box& b) {
     raw(b.left);
@@ -470,14 +471,20 @@ class Digest {
     raw(b.bottom);
   }
   /// Which object is seen here (kept apart from what it shows).
-  void object(const void* o) {
+  [[gnu::always_inline]] void object(const void* o) {
     objects_ = (objects_ ^ reinterpret_cast<uintptr_t>(o)) * 0x9E3779B97F4A7C15ull;
     objects_ ^= objects_ >> 29;
   }
-  Fingerprint take() const { return Fingerprint{{a_, b_}, objects_}; }
+  Fingerprint take() const { return Fingerprint{drawn_, objects_}; }
 
  private:
-  uint64_t a_ = 0x243F6A8885A308D3ull, b_ = 0x13198A2E03707344ull, objects_ = 0;
+  template <class T>
+  static T load(const char* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  }
+  uint64_t drawn_ = 0x243F6A8885A308D3ull, objects_ = 0;
 };
 
 const std::string kMouseDown = rt::MouseEvent::MOUSE_DOWN;
@@ -492,7 +499,22 @@ void printObject(Digest& p, const rt::DisplayObject& o) {
     return;
   }
   p.object(&o);
-  p.raw(static_cast<char>(o.kind()));
+  // Its kind, whether it takes touches and how, whether it has a mask and,
+  // for a container, whether its children take touches and how many it has,
+  // in one word.
+  const rt::Kind kind = o.kind();
+  const bool container = isContainer(o);
+  uint64_t head = static_cast<uint64_t>(kind);
+  if (o.listenerCount() != 0) {
+    if (o.hasEventListener(kMouseDown)) head |= 1u << 8;
+    if (o.hasEventListener(kMouseUp)) head |= 1u << 9;
+    if (o.hasEventListener(kClick)) head |= 1u << 10;
+  }
+  if (o.interactive()) head |= static_cast<const rt::InteractiveObject&>(o).mouseEnabled ? 1u << 11 : 1u << 12;
+  if (o.mask) head |= 1u << 13;
+  const auto* c = container ? static_cast<const rt::DisplayObjectContainer*>(&o) : nullptr;
+  if (c) head |= (c->mouseChildren ? 1u << 14 : 1u << 15) | uint64_t{c->numChildren()} << 32;
+  p.word(head);
   p.text(o.name);
   if (o.name.empty()) p.text(o.className);  // unnamed objects show their class
   p.text(o.description);
@@ -501,10 +523,6 @@ void printObject(Digest& p, const rt::DisplayObject& o) {
   p.raw(o.width);
   p.raw(o.height);
   p.raw(o.rotation);
-  unsigned flags = (o.hasEventListener(kMouseDown) ? 1u : 0u) | (o.hasEventListener(kMouseUp) ? 2u : 0u) |
-                   (o.hasEventListener(kClick) ? 4u : 0u);
-  if (o.interactive()) flags |= static_cast<const rt::InteractiveObject&>(o).mouseEnabled ? 8u : 16u;
-  p.raw(flags);
   if (o.mask) {
     // How much of a masked object shows, as the screen rounds it, and where
     // its mask lies.
@@ -512,22 +530,16 @@ void printObject(Digest& p, const rt::DisplayObject& o) {
     p.raw(std::lround(shown * 100));
     p.raw(shown >= 0.5);
     p.box(stageBox(*o.mask));
-  } else {
-    p.raw('.');
   }
-  if (o.kind() == rt::Kind::Text) p.text(static_cast<const rt::TextField&>(o).text);
-  if (o.kind() == rt::Kind::Clip) {
+  if (kind == rt::Kind::Text) p.text(static_cast<const rt::TextField&>(o).text);
+  if (kind == rt::Kind::Clip) {
     // A clip's frame text is its symbol's, at its frame.
-    const auto& c = static_cast<const rt::MovieClip&>(o);
-    p.raw(c.symbol());
-    p.raw(c.currentFrame());
+    const auto& clip = static_cast<const rt::MovieClip&>(o);
+    p.raw(clip.symbol());
+    p.raw(clip.currentFrame());
   }
-  if (isContainer(o)) {
-    const auto* c = static_cast<const rt::DisplayObjectContainer*>(&o);
-    p.raw(c->mouseChildren);
-    p.raw(c->numChildren());
+  if (c)
     for (const auto& k : c->children()) printObject(p, *k);
-  }
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #pragma once
 // The screen in words: what the player sees on any frame, found by walking the
 // display list, and its rendering as text.
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -104,7 +103,7 @@ Inventory inventoryOf(rt::Runtime& runtime);
 /// A digest of what the current screen is drawn from (see screenFingerprint).
 struct Fingerprint {
   /// What is drawn: two screens with the same are drawn the same.
-  std::array<uint64_t, 2> drawn{};
+  uint64_t drawn = 0;
   /// Which objects it is drawn from: the same objects in the same places.
   uint64_t objects = 0;
   bool operator==(const Fingerprint&) const = default;
