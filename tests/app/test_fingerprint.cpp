@@ -136,7 +136,10 @@ TEST_F(Fingerprint, EveryChangeOfWhatIsDrawnOrStoredIsTold) {
       [&](rt::DisplayObject& o) { (rng() % 2 ? o.width : o.height) = pick(rng, sizes); },
       [&](rt::DisplayObject& o) { o.rotation = pick(rng, turns); },
       [&](rt::DisplayObject& o) { o.visible = !o.visible; },
-      [&](rt::DisplayObject& o) { o.name = pick(rng, names); },
+      [&](rt::DisplayObject& o) {
+        // Now and then the stage's own name: the level select's tiles may stand on it.
+        (rng() % 16 ? o : static_cast<rt::DisplayObject&>(runtime_->stage())).name = pick(rng, names);
+      },
       [&](rt::DisplayObject& o) { (rng() % 2 ? o.description : o.className) = pick(rng, texts); },
       [&](rt::DisplayObject& o) {
         if (auto* t = dynamic_cast<rt::TextField*>(&o)) t->text = pick(rng, texts);

@@ -134,6 +134,15 @@ INSTANTIATE_TEST_SUITE_P(
                [](auto& root, auto&) { root.child("deco").name = "lv2"; },
                // Its children are now the level select's tiles: lv2 shows locked.
                [](auto& root, auto&) { root.name = "levels"; }, false},
+        Change{"theStagesOwnName", 1,
+               [](auto&, auto& runtime) {
+                 auto tile = std::make_shared<rt::Shape>();
+                 tile->name = "lv2";
+                 tile->description = "a tile";
+                 runtime.stage().addChild(tile);
+               },
+               // Its children are now the level select's tiles: lv2 shows locked.
+               [](auto&, auto& runtime) { runtime.stage().name = "levels"; }, false},
         // The inventory, the options panel and the banner.
         Change{"aSlotsItem", 2, nullptr, [](auto& root, auto&) { clipAt(root, "LV3asi2").gotoAndStop(2); }, false},
         Change{"aHiddenSlotsItem", 2, [](auto& root, auto&) { root.child("LV3asi2").visible = false; },
