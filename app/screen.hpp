@@ -102,9 +102,11 @@ Inventory inventoryOf(rt::Runtime& runtime);
 
 /// A digest of what the current screen is drawn from (see screenFingerprint).
 struct Fingerprint {
-  /// What is drawn: two screens with the same are drawn the same.
+  /// What is drawn: two screens with the same are drawn the same (but for
+  /// odds of 2^-64; a single value changed always changes it).
   uint64_t drawn = 0;
-  /// Which objects it is drawn from: the same objects in the same places.
+  /// Which objects it is drawn from, by their addresses in display order:
+  /// the same objects in the same places (what a screen's entries refer to).
   uint64_t objects = 0;
   bool operator==(const Fingerprint&) const = default;
 };
@@ -115,7 +117,7 @@ struct Fingerprint {
 /// touches; the inventory slots, the stroke listeners and the ads. Two equal
 /// fingerprints draw the same screen, so a touch that leaves it as it was
 /// changed nothing there; it costs one walk of the display list, without
-/// building or drawing the screen.
+/// building or drawing the screen, and no memory.
 Fingerprint screenFingerprint(rt::Runtime& runtime);
 
 /// What happened since the last command that acted.
