@@ -103,7 +103,7 @@ Inventory inventoryOf(rt::Runtime& runtime);
 /// A digest of what the current screen is drawn from (see screenFingerprint).
 struct Fingerprint {
   /// What is drawn: two screens with the same are drawn the same (but for
-  /// odds of 2^-64; a single value changed always changes it).
+  /// odds of 2^-64; a single number or flag changed always changes it).
   uint64_t drawn = 0;
   /// Which objects it is drawn from, by their addresses in display order:
   /// the same objects in the same places (what a screen's entries refer to).
