@@ -76,10 +76,14 @@ bool isContainer(const rt::DisplayObject& o) {
   }
 }
 
+const std::string kMouseDown = rt::MouseEvent::MOUSE_DOWN;
+const std::string kMouseUp = rt::MouseEvent::MOUSE_UP;
+const std::string kClick = rt::MouseEvent::CLICK;
+
 bool reacts(const rt::DisplayObject& o) {
   if (o.kind() == rt::Kind::Button) return true;
-  return o.hasEventListener(rt::MouseEvent::MOUSE_DOWN) || o.hasEventListener(rt::MouseEvent::MOUSE_UP) ||
-         o.hasEventListener(rt::MouseEvent::CLICK);
+  return o.listenerCount() != 0 &&
+         (o.hasEventListener(kMouseDown) || o.hasEventListener(kMouseUp) || o.hasEventListener(kClick));
 }
 
 /// What the object shows now: a clip's frame, a text field's text, a turn.
@@ -167,7 +171,7 @@ struct Walk {
         e.description = o.description;
         e.state = stateOf(o);
         // An open level takes its touch; a locked one takes none (below).
-        if (levelButton(o) && o.hasEventListener(rt::MouseEvent::MOUSE_DOWN)) e.state = "open";
+        if (levelButton(o) && o.hasEventListener(kMouseDown)) e.state = "open";
         e.object = o.weak_from_this();
         entries.push_back(std::move(e));
       } else if (!o.name.empty()) {
@@ -189,10 +193,8 @@ struct Walk {
       sightOrder.push_back(order);
       sightObjects.push_back(&o);
     }
-    if (isContainer(o)) {
-      auto kids = static_cast<rt::DisplayObjectContainer&>(o).children();
-      for (auto& k : kids) visit(*k, section, false);
-    }
+    if (isContainer(o))
+      for (const auto& k : static_cast<rt::DisplayObjectContainer&>(o).children()) visit(*k, section, false);
   }
 
   /// What lies wholly under a later prop is not seen: say what covers it.
@@ -375,9 +377,9 @@ Screen buildScreen(rt::Runtime& runtime) {
     s.level = levelOfLabel(s.label);
   }
   Walk walk(stage);
-  for (auto& top : std::vector(stage.children())) {
+  for (const auto& top : stage.children()) {
     if (top.get() == root) {
-      for (auto& child : std::vector(root->children())) walk.visit(*child, Section::View, true);
+      for (const auto& child : root->children()) walk.visit(*child, Section::View, true);
     } else {
       walk.visit(*top, Section::View, true);
     }
@@ -486,10 +488,6 @@ class Digest {
   }
   uint64_t drawn_ = 0x243F6A8885A308D3ull, objects_ = 0;
 };
-
-const std::string kMouseDown = rt::MouseEvent::MOUSE_DOWN;
-const std::string kMouseUp = rt::MouseEvent::MOUSE_UP;
-const std::string kClick = rt::MouseEvent::CLICK;
 
 /// What buildScreen() reads of an object and, when it is visible, of
 /// everything inside it: a hidden object and all below it are not seen.

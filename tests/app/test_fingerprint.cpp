@@ -83,15 +83,16 @@ class Fingerprint : public ::testing::Test {
     std::filesystem::remove_all(dir_, ec);
   }
 
+  /// Every object below `o`, `o` included.
+  static void objectsBelow(rt::DisplayObject& o, std::vector<rt::DisplayObject*>& out) {
+    out.push_back(&o);
+    if (auto* c = dynamic_cast<rt::DisplayObjectContainer*>(&o))
+      for (const auto& k : c->children()) objectsBelow(*k, out);
+  }
   /// Every object below the main timeline, the timeline included.
   std::vector<rt::DisplayObject*> objects() {
     std::vector<rt::DisplayObject*> out;
-    std::function<void(rt::DisplayObject&)> add = [&](rt::DisplayObject& o) {
-      out.push_back(&o);
-      if (auto* c = dynamic_cast<rt::DisplayObjectContainer*>(&o))
-        for (const auto& k : c->children()) add(*k);
-    };
-    add(*root_);
+    objectsBelow(*root_, out);
     return out;
   }
 
@@ -125,9 +126,14 @@ TEST_F(Fingerprint, EveryChangeOfWhatIsDrawnOrStoredIsTold) {
                                         rt::MouseEvent::MOUSE_MOVE, rt::Event::ENTER_FRAME};
   const std::vector<rt::Value> values{rt::Value(), rt::Value(1), rt::Value(1.5), rt::Value("1"), rt::Value(true)};
   const std::vector<std::string> stores{shell::MainTimeline::soName, publisher::gameconfig::storeName};
-  auto picture = std::make_shared<rt::BitmapData>(40, 40, true, 0xFF000000);
+  // Masks stand apart from the display list (a mask that an object holds and
+  // that holds it would never go).
+  auto picture = std::make_shared<rt::BitmapData>(20, 20, true, 0xFF000000);
   auto mask = std::make_shared<rt::Bitmap>(picture);
   mask->x = mask->y = 95;
+  auto shape = std::make_shared<rt::Shape>();
+  shape->x = shape->y = 100;
+  shape->width = shape->height = 20;
   const rt::Listener listener = rt::Listener::custom(this, 0, [](rt::Event&) {});
 
   using Change = std::function<void(rt::DisplayObject&)>;
@@ -165,7 +171,7 @@ TEST_F(Fingerprint, EveryChangeOfWhatIsDrawnOrStoredIsTold) {
       [&](rt::DisplayObject& o) {
         // A new object, of any kind, anywhere in a container's list.
         auto* c = dynamic_cast<rt::DisplayObjectContainer*>(&o);
-        if (!c || objects().size() > 40) return;
+        if (!c || objects().size() > 30) return;
         std::shared_ptr<rt::DisplayObject> made;
         switch (rng() % 4) {
           case 0: made = std::make_shared<rt::Shape>(); break;
@@ -194,11 +200,11 @@ TEST_F(Fingerprint, EveryChangeOfWhatIsDrawnOrStoredIsTold) {
         if (o.mask || rng() % 3 == 0)
           o.mask = nullptr;
         else
-          o.mask = rng() % 2 ? mask : std::shared_ptr<rt::DisplayObject>(o.shared_from_this());
+          o.mask = rng() % 2 ? std::shared_ptr<rt::DisplayObject>(mask) : shape;
       },
       [&](rt::DisplayObject&) {
         const double x = pick(rng, places) / 10, y = pick(rng, places) / 10;
-        picture->fillRect(rt::Rectangle{x, y, 20, 20}, rng() % 2 ? 0u : 0xFF000000u);
+        picture->fillRect(rt::Rectangle{x, y, 10, 10}, rng() % 2 ? 0u : 0xFF000000u);
       },
       [&](rt::DisplayObject&) {
         auto& data = runtime_->store(pick(rng, stores))->data;
@@ -213,7 +219,11 @@ TEST_F(Fingerprint, EveryChangeOfWhatIsDrawnOrStoredIsTold) {
       },
   };
 
-  const auto touch = std::get<app::Command>(app::parseLine("touch probe"));
+  // The probe is number 1 of a screen of its own, as the terminal touches
+  // what it drew.
+  app::Screen drawn;
+  drawn.entries.push_back(app::Entry{1, app::Section::View, "probe", "", "", probe_});
+  const auto touch = std::get<app::Command>(app::parseLine("touch 1"));
   std::string before = seen();
   int changed = 0, misses = 0;
   for (int step = 0; step < 100000; ++step) {
@@ -222,7 +232,7 @@ TEST_F(Fingerprint, EveryChangeOfWhatIsDrawnOrStoredIsTold) {
     const size_t kind = std::uniform_int_distribution<size_t>(0, changes.size() - 1)(rng);
     change_ = [&] { changes[kind](*target); };
     player_->beginCommand();
-    ASSERT_TRUE(player_->act(touch).ok) << "step " << step;
+    ASSERT_TRUE(player_->act(touch, &drawn).ok) << "step " << step;
     const auto& notes = player_->since().notes;
     const bool toldNothing = std::find(notes.begin(), notes.end(), app::kNothingHappens) != notes.end();
     std::string after = seen();
