@@ -3,7 +3,8 @@
 // objects (place, size, turn, visibility, names, texts, frames, listeners,
 // children and their order, masks), its stores and its sounds, each made by
 // a touch; whenever the screen the player draws, or what is stored, changed,
-// the touch is never told as nothing.
+// the touch is never told as nothing. 100,000 changes in four seeded runs of
+// 25,000 from a fresh movie each (run side by side as four tests).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,7 +59,7 @@ const T& pick(std::mt19937_64& rng, const std::vector<T>& from) {
   return from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(rng)];
 }
 
-class Fingerprint : public ::testing::Test {
+class Fingerprint : public ::testing::TestWithParam<uint64_t> {
  protected:
   Fingerprint() : dir_(app_test::freshDir()) {
     rt::RuntimeConfig c;
@@ -113,8 +114,8 @@ class Fingerprint : public ::testing::Test {
   std::function<void()> change_;
 };
 
-TEST_F(Fingerprint, EveryChangeOfWhatIsDrawnOrStoredIsTold) {
-  std::mt19937_64 rng(20261214);
+TEST_P(Fingerprint, EveryChangeOfWhatIsDrawnOrStoredIsTold) {
+  std::mt19937_64 rng(GetParam());
   const std::vector<double> places{-60, 0, 95, 100, 130, 790, 5000};
   const std::vector<double> sizes{0, 5, 10, 20, 40, 800};
   const std::vector<double> turns{0, 90, -90, 360, 44.6};
@@ -143,8 +144,10 @@ TEST_F(Fingerprint, EveryChangeOfWhatIsDrawnOrStoredIsTold) {
       [&](rt::DisplayObject& o) { o.rotation = pick(rng, turns); },
       [&](rt::DisplayObject& o) { o.visible = !o.visible; },
       [&](rt::DisplayObject& o) {
-        // Now and then the stage's own name: the level select's tiles may stand on it.
-        (rng() % 16 ? o : static_cast<rt::DisplayObject&>(runtime_->stage())).name = pick(rng, names);
+        // Now and then the stage's own name: the level select's tiles may
+        // stand on it. Half the time the name of an object there is.
+        const std::string name = rng() % 2 ? pick(rng, names) : pick(rng, objects())->name;
+        (rng() % 16 ? o : static_cast<rt::DisplayObject&>(runtime_->stage())).name = name;
       },
       [&](rt::DisplayObject& o) { (rng() % 2 ? o.description : o.className) = pick(rng, texts); },
       [&](rt::DisplayObject& o) {
@@ -226,7 +229,7 @@ TEST_F(Fingerprint, EveryChangeOfWhatIsDrawnOrStoredIsTold) {
   const auto touch = std::get<app::Command>(app::parseLine("touch 1"));
   std::string before = seen();
   int changed = 0, misses = 0;
-  for (int step = 0; step < 100000; ++step) {
+  for (int step = 0; step < 25000; ++step) {
     const auto all = objects();
     rt::DisplayObject* target = all[std::uniform_int_distribution<size_t>(0, all.size() - 1)(rng)];
     const size_t kind = std::uniform_int_distribution<size_t>(0, changes.size() - 1)(rng);
@@ -248,7 +251,9 @@ TEST_F(Fingerprint, EveryChangeOfWhatIsDrawnOrStoredIsTold) {
   }
   EXPECT_EQ(misses, 0);
   // The changes reach what is drawn often enough to mean something.
-  EXPECT_GT(changed, 10000);
+  EXPECT_GT(changed, 2500);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeded, Fingerprint, ::testing::Values(20261214, 1, 2, 3));
 
 }  // namespace
