@@ -169,7 +169,8 @@ struct ImageDataBound {
 thread_local ImageDataBound* tImageData = nullptr;
 
 /// The large blocks of one thread's decoding: the inflated image data and
-/// the decoded pixels, a few MiB each for an icon. They are mapped here
+/// the decoded pixels, from about 1 MiB to a few MiB each for a large icon
+/// (a 1000 x 1000 grey one's are just under 1 MiB). They are mapped here
 /// rather than taken from malloc, and a thread keeps them (up to kKeptBytes
 /// in all) from one picture to the next: a picture worker neither maps nor
 /// faults in new memory for every picture (nor for every hostile one: data
@@ -180,8 +181,9 @@ thread_local ImageDataBound* tImageData = nullptr;
 /// thread from start to end).
 class DecoderBlocks {
  public:
-  /// Blocks from this size up are the thread's own.
-  static constexpr size_t kLarge = size_t(1) << 20;
+  /// Blocks from this size up are the thread's own (a 128 x 128 icon's
+  /// pixels and more).
+  static constexpr size_t kLarge = size_t(64) << 10;
   /// Kept between pictures: what a 1024 x 1024 picture of four 8-bit
   /// channels inflates to, and its pixels, with room to spare.
   static constexpr size_t kKeptBytes = (size_t(8) << 20) + (size_t(512) << 10);
@@ -250,6 +252,13 @@ class DecoderBlocks {
       ::munmap(smallest->data, smallest->capacity);
       blocks_.erase(blocks_.begin() + (smallest - blocks_.data()));
     }
+  }
+
+  detail::DecoderMemory held() const {
+    detail::DecoderMemory m;
+    for (const Block& b : blocks_) m.keptBytes += b.capacity;
+    m.blocks = blocks_.size();
+    return m;
   }
 
  private:
@@ -488,6 +497,8 @@ std::string reasonOf(std::exception_ptr thrown) { return detail::whatWasThrown(t
 void* decoderAllocate(size_t bytes) { return tBlocks.allocate(bytes); }
 void* decoderReallocate(void* p, size_t oldBytes, size_t bytes) { return tBlocks.reallocate(p, oldBytes, bytes); }
 void decoderFree(void* p) { tBlocks.free(p); }
+
+detail::DecoderMemory detail::decoderMemory() { return tBlocks.held(); }
 
 std::string checkPicture(std::span<const uint8_t> bytes, const LoaderContext& context) {
   if (context.maxBytes && bytes.size() > context.maxBytes) return overByteLimit(context.maxBytes);

@@ -140,4 +140,15 @@ std::string checkPicture(std::span<const uint8_t> bytes, const LoaderContext& co
 /// it; none for bytes that are neither.
 std::optional<PictureSize> pictureSize(std::span<const uint8_t> bytes);
 
+namespace detail {
+/// The decoder's large blocks that the calling thread holds between
+/// pictures (mapped by the loader, at most 8.5 MiB in all once a picture is
+/// done): their bytes and their number (for tests).
+struct DecoderMemory {
+  size_t keptBytes = 0;
+  size_t blocks = 0;
+};
+DecoderMemory decoderMemory();
+}  // namespace detail
+
 }  // namespace rt
