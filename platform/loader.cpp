@@ -405,9 +405,31 @@ std::string checkJpegScans(std::span<const uint8_t> b) {
   return "";
 }
 
-/// Non-premultiplied RGBA, w × h, reduced to tw × th: every source pixel falls
-/// in one target pixel, which takes the alpha-weighted average of its pixels.
-std::shared_ptr<BitmapData> reduce(const stbi_uc* rgba, int w, int h, int tw, int th, bool transparent) {
+/// A decoded pixel of N 8-bit channels (grey, grey and alpha, RGB, RGBA;
+/// not premultiplied) as ARGB.
+template <int N>
+uint32_t argbOf(const stbi_uc* p) {
+  if constexpr (N == 1) return 0xFF000000u | uint32_t(p[0]) * 0x010101u;
+  else if constexpr (N == 2) return uint32_t(p[1]) << 24 | uint32_t(p[0]) * 0x010101u;
+  else if constexpr (N == 3) return 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+  else return uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+}
+
+/// The decoded pixels (w × h of N channels) as a bitmap, whole.
+template <int N>
+std::shared_ptr<BitmapData> wholeBitmap(const stbi_uc* pixels, int w, int h, bool transparent) {
+  auto bd = std::make_shared<BitmapData>(w, h, transparent, 0);
+  const stbi_uc* p = pixels;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x, p += N) bd->setPixel32(x, y, argbOf<N>(p));
+  return bd;
+}
+
+/// The decoded pixels (w × h of N channels) reduced to tw × th: every source
+/// pixel falls in one target pixel, which takes the alpha-weighted average
+/// of its pixels.
+template <int N>
+std::shared_ptr<BitmapData> reducedBitmap(const stbi_uc* pixels, int w, int h, int tw, int th, bool transparent) {
   auto bd = std::make_shared<BitmapData>(tw, th, transparent, 0);
   struct Sum {
     uint64_t r = 0, g = 0, b = 0, a = 0, n = 0;
@@ -435,18 +457,37 @@ std::shared_ptr<BitmapData> reduce(const stbi_uc* rgba, int w, int h, int tw, in
       flush(current);
       current = ty;
     }
-    const stbi_uc* p = rgba + size_t(y) * w * 4;
-    for (int x = 0; x < w; ++x, p += 4) {
+    const stbi_uc* p = pixels + size_t(y) * w * N;
+    for (int x = 0; x < w; ++x, p += N) {
       Sum& s = row[size_t(column[size_t(x)])];
-      s.r += uint64_t(p[0]) * p[3];
-      s.g += uint64_t(p[1]) * p[3];
-      s.b += uint64_t(p[2]) * p[3];
-      s.a += p[3];
+      const uint32_t argb = argbOf<N>(p);
+      const uint64_t a = argb >> 24;
+      s.r += uint64_t(argb >> 16 & 0xFF) * a;
+      s.g += uint64_t(argb >> 8 & 0xFF) * a;
+      s.b += uint64_t(argb & 0xFF) * a;
+      s.a += a;
       ++s.n;
     }
   }
   flush(current);
   return bd;
+}
+
+/// The decoded pixels (w × h of `channels` channels) as a bitmap of at most
+/// tw × th.
+std::shared_ptr<BitmapData> bitmapOf(const stbi_uc* pixels, int channels, int w, int h, int tw, int th) {
+  const bool transparent = channels == 2 || channels == 4;
+  const auto make = [&]<int N>() {
+    return tw == w && th == h ? wholeBitmap<N>(pixels, w, h, transparent)
+                              : reducedBitmap<N>(pixels, w, h, tw, th, transparent);
+  };
+  switch (channels) {
+    case 1: return make.operator()<1>();
+    case 2: return make.operator()<2>();
+    case 3: return make.operator()<3>();
+    case 4: return make.operator()<4>();
+    default: return nullptr;
+  }
 }
 
 /// The decoder's pixels, freed when they go.
@@ -468,24 +509,19 @@ std::shared_ptr<BitmapData> decodeChecked(std::span<const uint8_t> bytes, const 
   }
   int w = 0, h = 0, channels = 0;
   tImageData = &bound;
-  std::unique_ptr<stbi_uc, StbiFree> rgba(
-      stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4));
+  // In the picture's own channels (a grey picture stays one byte a pixel):
+  // its pixels are made ARGB as they are reduced or copied into the bitmap.
+  std::unique_ptr<stbi_uc, StbiFree> pixels(
+      stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 0));
   tImageData = nullptr;
-  if (!rgba) {
+  if (!pixels) {
     error = bound.why.empty() ? std::string(kUnknownType) : noPicture(bound.why);
     return nullptr;
   }
-  const bool transparent = channels == 2 || channels == 4;
   const int tw = context.fitWidth ? std::min(w, context.fitWidth) : w;
   const int th = context.fitHeight ? std::min(h, context.fitHeight) : h;
-  if (tw != w || th != h) return reduce(rgba.get(), w, h, tw, th, transparent);
-  auto bd = std::make_shared<BitmapData>(w, h, transparent, 0);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const stbi_uc* p = rgba.get() + (size_t(y) * w + x) * 4;
-      bd->setPixel32(x, y, uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
-    }
-  }
+  std::shared_ptr<BitmapData> bd = bitmapOf(pixels.get(), channels, w, h, tw, th);
+  if (!bd) error = kUnknownType;
   return bd;
 }
 
