@@ -160,10 +160,12 @@ std::optional<uint64_t> impliedImageData(const uint8_t* header) {
   return total;
 }
 
-/// The most inflated image data a PNG may hold, and why its inflating
-/// stopped: set for the decoding of a PNG on this thread.
+/// The most inflated image data a PNG may hold, its image data (the IDAT
+/// chunks' contents, in order, where they lie in the PNG's bytes) and why
+/// its inflating stopped: set for the decoding of a PNG on this thread.
 struct ImageDataBound {
   uint64_t most = 0;
+  std::vector<std::span<const uint8_t>> data;
   std::string why;
 };
 thread_local ImageDataBound* tImageData = nullptr;
@@ -279,23 +281,30 @@ thread_local DecoderBlocks tBlocks;
 /// Inflates a PNG's image data for the decoder, into a block of the
 /// thread's that the decoder gives back when it is done with it, and stops
 /// as soon as it passes the bound (null then, with the reason in
-/// tImageData). Data cut short is what it is: the decoder finds too few rows
-/// in it.
-char* inflateImageData(const char* buffer, int len, int /*guess*/, int* outlen, bool zlibHeader) {
+/// tImageData). The data is read from the PNG's own chunks (tImageData), not
+/// from the decoder's buffer, which holds a placeholder (see decodeChecked).
+/// Data cut short is what it is: the decoder finds too few rows in it.
+char* inflateImageData(const char* /*buffer*/, int /*len*/, int /*guess*/, int* outlen, bool zlibHeader) {
   ImageDataBound* bound = tImageData;
   if (!bound) return nullptr;  // no header has set a bound: no picture
   auto fail = [bound](std::string why) -> char* {
     bound->why = std::move(why);
     return nullptr;
   };
-  const auto* p = reinterpret_cast<const uint8_t*>(buffer);
-  size_t n = len > 0 ? size_t(len) : 0;
+  // The chunks' contents one after the other, from `part` and `offset` on.
+  const std::vector<std::span<const uint8_t>>& parts = bound->data;
+  size_t part = 0, offset = 0;
   if (zlibHeader) {
-    // The zlib header, checked as a decoder does.
-    if (n < 2 || (p[0] << 8 | p[1]) % 31 != 0 || (p[0] & 15) != 8 || (p[0] >> 4) > 7 || (p[1] & 0x20) != 0)
+    // The zlib header, checked as a decoder does; it may span chunks.
+    uint8_t head[2];
+    size_t got = 0;
+    while (got < 2 && part < parts.size()) {
+      if (offset < parts[part].size()) head[got++] = parts[part][offset++];
+      else ++part, offset = 0;
+    }
+    if (got < 2 || (head[0] << 8 | head[1]) % 31 != 0 || (head[0] & 15) != 8 || (head[0] >> 4) > 7 ||
+        (head[1] & 0x20) != 0)
       return fail("image data that is not zlib data");
-    p += 2;
-    n -= 2;
   }
   const std::string past = "image data past the " + std::to_string(bound->most - kImageDataSlack) +
                            " bytes its header implies";
@@ -311,8 +320,19 @@ char* inflateImageData(const char* buffer, int len, int /*guess*/, int* outlen, 
     z_stream& z;
     ~End() { inflateEnd(&z); }
   } end{z};
-  z.next_in = const_cast<Bytef*>(p);
-  z.avail_in = static_cast<uInt>(n);
+  // Gives zlib the next piece of data that is not empty; false when none is left.
+  auto feed = [&] {
+    for (; part < parts.size(); ++part, offset = 0) {
+      const std::span<const uint8_t> piece = parts[part].subspan(offset);
+      if (piece.empty()) continue;
+      z.next_in = const_cast<Bytef*>(piece.data());
+      z.avail_in = static_cast<uInt>(piece.size());  // a chunk is under 2^31 bytes
+      ++part, offset = 0;
+      return true;
+    }
+    return false;
+  };
+  feed();
   size_t produced = 0;
   for (;;) {
     if (produced == room) return fail(past);
@@ -325,7 +345,7 @@ char* inflateImageData(const char* buffer, int len, int /*guess*/, int* outlen, 
     if (ret == Z_STREAM_END) break;
     if (ret == Z_MEM_ERROR) return fail("out of memory");
     if (ret != Z_OK && ret != Z_BUF_ERROR) return fail("image data that is not deflate data");
-    if (z.avail_out > 0 && z.avail_in == 0) break;  // all of it inflated
+    if (z.avail_in == 0 && !feed() && z.avail_out > 0) break;  // all of it inflated
   }
   *outlen = static_cast<int>(produced);
   return out.release();
@@ -358,6 +378,37 @@ std::string checkPngChunks(std::span<const uint8_t> b, uint64_t* most = nullptr)
   }
   if (!sawData) return "no image data";
   return "";
+}
+
+/// The PNG the decoder is given for a checked PNG `b`, and its image data
+/// (the IDAT chunks' contents, in order) left where it lies in `b`. The
+/// decoder joins the IDAT chunks' contents into a buffer of its own before
+/// it inflates them: what it is given holds, in the first IDAT chunk's
+/// place, one IDAT chunk of one placeholder byte, and the inflating reads
+/// the data from `b` (inflateImageData). It holds the chunks the decoder
+/// reads (the critical ones and tRNS) as they are, in their order, and none
+/// of those it would pass over; nothing after IEND. (The decoder checks no
+/// chunk's CRC.)
+std::vector<uint8_t> pngForDecoder(std::span<const uint8_t> b, std::vector<std::span<const uint8_t>>& data) {
+  std::vector<uint8_t> out(b.begin(), b.begin() + 8);
+  for (size_t at = 8; b.size() - at >= 12;) {
+    const size_t length = be32(b.data() + at);
+    const std::string_view type(reinterpret_cast<const char*>(b.data() + at + 4), 4);
+    const std::span<const uint8_t> chunk = b.subspan(at, 12 + length);
+    at += 12 + length;
+    if (type == "IDAT") {
+      if (data.empty()) {
+        static constexpr uint8_t placeholder[13] = {0, 0, 0, 1, 'I', 'D', 'A', 'T', 0, 0, 0, 0, 0};
+        out.insert(out.end(), placeholder, placeholder + sizeof placeholder);
+      }
+      data.push_back(chunk.subspan(8, length));
+      continue;
+    }
+    const bool critical = type[0] >= 'A' && type[0] <= 'Z';
+    if (critical || type == "tRNS") out.insert(out.end(), chunk.begin(), chunk.end());
+    if (type == "IEND") break;
+  }
+  return out;
 }
 
 /// Walks a JPEG's segments, skipping each scan's entropy-coded data, and
@@ -500,19 +551,23 @@ struct StbiFree {
 std::shared_ptr<BitmapData> decodeChecked(std::span<const uint8_t> bytes, const LoaderContext& context,
                                           std::string& error) {
   ImageDataBound bound;
+  std::span<const uint8_t> decoded = bytes;
+  std::vector<uint8_t> placeholder;  // a PNG as the decoder is given it
   static constexpr uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (bytes.size() >= 8 && std::equal(png, png + 8, bytes.begin())) {
     if (std::string why = checkPngChunks(bytes, &bound.most); !why.empty()) {
       error = noPicture(why);
       return nullptr;
     }
+    placeholder = pngForDecoder(bytes, bound.data);
+    decoded = placeholder;
   }
   int w = 0, h = 0, channels = 0;
   tImageData = &bound;
   // In the picture's own channels (a grey picture stays one byte a pixel):
   // its pixels are made ARGB as they are reduced or copied into the bitmap.
   std::unique_ptr<stbi_uc, StbiFree> pixels(
-      stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 0));
+      stbi_load_from_memory(decoded.data(), static_cast<int>(decoded.size()), &w, &h, &channels, 0));
   tImageData = nullptr;
   if (!pixels) {
     error = bound.why.empty() ? std::string(kUnknownType) : noPicture(bound.why);

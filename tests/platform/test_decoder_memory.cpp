@@ -4,6 +4,7 @@
 // pictures stays within its bound whatever it decoded before.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -90,6 +91,22 @@ TEST(DecoderMemory, ALargeIconDecodedAgainFaultsInNoFreshMemory) {
       EXPECT_EQ(again.blocks, first.blocks) << "round " << round;
       EXPECT_EQ(again.keptBytes, first.keptBytes) << "round " << round;
     }
+  });
+}
+
+TEST(DecoderMemory, APngsImageDataIsInflatedWhereItIsNotCopied) {
+  // The thread holds the icon's inflated data and its pixels, and no block
+  // for its compressed data (some 470 KB) joined from its chunks.
+  const std::string icon = pb::noisyGreyPng(1000);
+  ASSERT_GT(icon.size(), size_t(400) << 10);
+  onFreshThread([&] {
+    ASSERT_NE(rt::decodeImage(spanOf(icon), iconContext()), nullptr);
+    const rt::detail::DecoderMemory kept = rt::detail::decoderMemory();
+    EXPECT_EQ(kept.blocks, 2u);
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    auto pages = [page](size_t bytes) { return (bytes + page - 1) / page * page; };
+    // The inflated data's room: the rows, the tolerated slack and a byte.
+    EXPECT_EQ(kept.keptBytes, pages(size_t(1000) * 1001 + 4096 + 1) + pages(size_t(1000) * 1000));
   });
 }
 

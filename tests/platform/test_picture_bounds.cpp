@@ -72,6 +72,48 @@ TEST(PictureBounds, EveryPngLayoutDecodesExactly) {
   }
 }
 
+TEST(PictureBounds, ImageDataSplitAnyWayDecodesTheSame) {
+  // The image data is the IDAT chunks' contents joined, however they are
+  // cut (inside the zlib header too), with empty ones and other chunks
+  // between them.
+  for (const pb::PngHeader& h : {pb::PngHeader{13, 7, 8, pb::Colour::Palette, false},
+                                 pb::PngHeader{9, 17, 16, pb::Colour::Rgba, true}}) {
+    const std::string whole = pb::honestPng(h);
+    for (size_t idatSize : {size_t(1), size_t(2), size_t(3), size_t(100)}) {
+      for (bool between : {false, true}) {
+        // The honest PNG's chunks again, its image data cut in pieces of
+        // idatSize, with an empty IDAT, a text and a private chunk between
+        // the pieces.
+        std::string zdata, png = whole.substr(0, 8), rest;
+        size_t at = 8;
+        while (at + 12 <= whole.size()) {
+          const size_t length = size_t(uint8_t(whole[at])) << 24 | size_t(uint8_t(whole[at + 1])) << 16 |
+                                size_t(uint8_t(whole[at + 2])) << 8 | uint8_t(whole[at + 3]);
+          const std::string type = whole.substr(at + 4, 4);
+          if (type == "IDAT") zdata += whole.substr(at + 8, length);
+          else if (type != "IEND" && zdata.empty()) png += whole.substr(at, 12 + length);
+          at += 12 + length;
+        }
+        for (size_t from = 0; from < zdata.size(); from += idatSize) {
+          if (between && from == idatSize) {
+            pb::pngChunk(png, "IDAT", "");
+            pb::pngChunk(png, "tEXt", std::string("Comment\0") + std::string(300, 'x'));
+            pb::pngChunk(png, "prVt", std::string(70000, 'y'));
+          }
+          pb::pngChunk(png, "IDAT", std::string_view(zdata).substr(from, idatSize));
+        }
+        pb::pngChunk(png, "IEND", "");
+        const Decoded d = decode(png);
+        ASSERT_NE(d.bitmap, nullptr) << describe(h) << " in pieces of " << idatSize << ": " << d.error;
+        for (uint32_t y = 0; y < h.height; ++y)
+          for (uint32_t x = 0; x < h.width; ++x)
+            ASSERT_EQ(d.bitmap->getPixel32(int(x), int(y)) | 0xFF000000u, pb::expectedArgb(h, x, y))
+                << describe(h) << " in pieces of " << idatSize << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(PictureBounds, ImageDataPastWhatTheHeaderImpliesIsNoPicture) {
   // A few stray bytes past the image data are tolerated, as some encoders
   // leave them; more is no picture, on every layout.
