@@ -682,6 +682,12 @@ struct Loader::Work {
       if (!saveTo && abandoned()) return {nullptr, "", true};
       std::optional<ByteArray> bytes = read(out.error);
       if (!bytes) return out;
+      // Bytes not kept for their file are given back, once decoded or
+      // refused, for a later download to land in.
+      struct GiveBack {
+        ByteArray& bytes;
+        ~GiveBack() { detail::giveBackBody(std::move(bytes)); }
+      } giveBack{*bytes};
       reading = false;
       if (!saveTo && abandoned()) return {nullptr, "", true};
       if (out.error = checkPicture(*bytes, context); !out.error.empty()) return out;
@@ -720,6 +726,9 @@ struct Loader::Work {
         // No memory for the line: the file is not saved all the same.
       }
     }
+    // The bytes go back for a later download to land in, before the work
+    // counts as done.
+    detail::giveBackBody(std::move(bytes));
     if (saving) saving->release();
   }
 };

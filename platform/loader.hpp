@@ -14,7 +14,8 @@
 // image data is inflated for decoding under the bound its header implies (a
 // PNG whose data inflates to more is no picture), in that one pass. Only a
 // regular file is read, never through a symbolic link, and never more than a
-// bound.
+// bound. The bytes a load is done with (decoded or refused, and saved) are
+// given back for a later download to land in (detail::giveBackBody).
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
