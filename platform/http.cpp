@@ -593,13 +593,14 @@ size_t waitingDownloads(Runtime& runtime) { return runtime.downloads()->waiting(
 
 namespace {
 
-/// Bodies given back, for later downloads to land in: as many as the
-/// strip's icons on their way at once (32 of at most 512 KiB), the largest
-/// kept when there are more.
+/// Bodies given back, for later downloads to land in: up to half as many as
+/// the strip's icons on their way at once (32 of at most 512 KiB; keeping
+/// all of them would keep 16 MiB for the game's life, and add some MB to the
+/// strip's peak), the largest kept when there are more.
 class SpareBodies {
  public:
-  static constexpr size_t kMost = 32;
-  static constexpr size_t kMostBytes = size_t(16) << 20;
+  static constexpr size_t kMost = 16;
+  static constexpr size_t kMostBytes = size_t(8) << 20;
   static constexpr size_t kLargest = size_t(1) << 20;
 
   SpareBodies() { spare_.reserve(kMost); }

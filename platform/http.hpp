@@ -142,10 +142,11 @@ size_t waitingDownloads(Runtime& runtime);
 /// rather than faulted in afresh for every download. Any thread.
 ByteArray bodyRoom(size_t bytes);
 /// Gives back a body that is done with (a picture decoded and saved from
-/// it) for a later download to land in. The process keeps as many as the
-/// more-games strip has icons on their way at once, the largest (at most 32
-/// and 16 MiB in all, each of at most 1 MiB): the strip's next icons land
-/// in them. One not kept is left with the caller. Any thread; never throws.
+/// it) for a later download to land in. The process keeps up to half as
+/// many as the more-games strip has icons on their way at once, the largest
+/// (at most 16 and 8 MiB in all, each of at most 1 MiB): the strip's next
+/// icons land in them. One not kept is left with the caller. Any thread;
+/// never throws.
 void giveBackBody(ByteArray&& body) noexcept;
 /// Where the bodies given back and kept lie (for tests).
 std::vector<const uint8_t*> spareBodyRooms();
