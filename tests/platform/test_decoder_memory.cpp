@@ -13,26 +13,16 @@
 
 #include "platform/loader.hpp"
 #include "tests/support/picture_bombs.hpp"
+#include "tests/support/strip_icon.hpp"
 
 namespace {
 
 namespace pb = picture_bombs;
+using strip_icon::iconContext;
+using strip_icon::spanOf;
 
 /// What a thread keeps between pictures, at most.
 constexpr size_t kKeptBound = (size_t(8) << 20) + (size_t(512) << 10);
-
-std::span<const uint8_t> spanOf(const std::string& s) {
-  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
-
-/// The strip's icon: at most 512 KiB and 1024 × 1024, kept at 72 × 72.
-rt::LoaderContext iconContext() {
-  rt::LoaderContext c;
-  c.maxBytes = 512 * 1024;
-  c.maxWidth = c.maxHeight = 1024;
-  c.fitWidth = c.fitHeight = 72;
-  return c;
-}
 
 /// Runs `work` on a thread of its own (a fresh decoder memory), to its end.
 void onFreshThread(const std::function<void()>& work) { std::thread(work).join(); }

@@ -12,6 +12,7 @@
 #include "fixture.hpp"
 #include "platform/loader.hpp"
 #include "tests/support/picture_bombs.hpp"
+#include "tests/support/strip_icon.hpp"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -20,12 +21,9 @@
 namespace {
 
 namespace pb = picture_bombs;
+using strip_icon::spanOf;
 
 rt::ByteArray bytesOf(const std::string& s) { return rt::ByteArray(s.begin(), s.end()); }
-
-std::span<const uint8_t> spanOf(const std::string& s) {
-  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
 
 /// Decodes; the error text when there is no picture.
 struct Decoded {
