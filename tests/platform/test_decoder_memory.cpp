@@ -76,7 +76,9 @@ TEST(DecoderMemory, ALargeIconDecodedAgainFaultsInNoFreshMemory) {
     for (int round = 0; round < 3; ++round) {
       const long before = threadFaults();
       ASSERT_NE(rt::decodeImage(spanOf(icon), iconContext()), nullptr);
-      EXPECT_LE(threadFaults() - before, 32) << "round " << round;
+      // Small blocks are malloc's, which may fault in a few dozen pages
+      // (more under a sanitizer, which does not reuse freed memory at once).
+      EXPECT_LE(threadFaults() - before, 64) << "round " << round;
       const rt::detail::DecoderMemory again = rt::detail::decoderMemory();
       EXPECT_EQ(again.blocks, first.blocks) << "round " << round;
       EXPECT_EQ(again.keptBytes, first.keptBytes) << "round " << round;
