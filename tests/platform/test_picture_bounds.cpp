@@ -73,16 +73,19 @@ TEST(PictureBounds, EveryPngLayoutDecodesExactly) {
 TEST(PictureBounds, ImageDataSplitAnyWayDecodesTheSame) {
   // The image data is the IDAT chunks' contents joined, however they are
   // cut (inside the zlib header too), with empty ones and other chunks
-  // between them.
+  // between them, and in Apple's variant (a CgBI chunk first, deflate data
+  // without zlib's header and check value).
+  enum class Form { Plain, ChunksBetween, Apple };
   for (const pb::PngHeader& h : {pb::PngHeader{13, 7, 8, pb::Colour::Palette, false},
                                  pb::PngHeader{9, 17, 16, pb::Colour::Rgba, true}}) {
     const std::string whole = pb::honestPng(h);
     for (size_t idatSize : {size_t(1), size_t(2), size_t(3), size_t(100)}) {
-      for (bool between : {false, true}) {
-        // The honest PNG's chunks again, its image data cut in pieces of
-        // idatSize, with an empty IDAT, a text and a private chunk between
-        // the pieces.
-        std::string zdata, png = whole.substr(0, 8), rest;
+      for (Form form : {Form::Plain, Form::ChunksBetween, Form::Apple}) {
+        const std::string what = describe(h) + " in pieces of " + std::to_string(idatSize) + ", form " +
+                                 std::to_string(int(form));
+        // The honest PNG's chunks again, its image data cut in pieces.
+        std::string zdata, png = whole.substr(0, 8);
+        if (form == Form::Apple) pb::pngChunk(png, "CgBI", std::string("\x50\x00\x20\x06", 4));
         size_t at = 8;
         while (at + 12 <= whole.size()) {
           const size_t length = size_t(uint8_t(whole[at])) << 24 | size_t(uint8_t(whole[at + 1])) << 16 |
@@ -92,21 +95,22 @@ TEST(PictureBounds, ImageDataSplitAnyWayDecodesTheSame) {
           else if (type != "IEND" && zdata.empty()) png += whole.substr(at, 12 + length);
           at += 12 + length;
         }
+        if (form == Form::Apple) zdata = zdata.substr(2, zdata.size() - 6);
         for (size_t from = 0; from < zdata.size(); from += idatSize) {
-          if (between && from == idatSize) {
+          if (form == Form::ChunksBetween && from == idatSize) {
             pb::pngChunk(png, "IDAT", "");
-            pb::pngChunk(png, "tEXt", std::string("Comment\0") + std::string(300, 'x'));
+            pb::pngChunk(png, "tEXt", std::string("Comment\0", 8) + std::string(300, 'x'));
             pb::pngChunk(png, "prVt", std::string(70000, 'y'));
           }
           pb::pngChunk(png, "IDAT", std::string_view(zdata).substr(from, idatSize));
         }
         pb::pngChunk(png, "IEND", "");
         const Decoded d = decode(png);
-        ASSERT_NE(d.bitmap, nullptr) << describe(h) << " in pieces of " << idatSize << ": " << d.error;
+        ASSERT_NE(d.bitmap, nullptr) << what << ": " << d.error;
         for (uint32_t y = 0; y < h.height; ++y)
           for (uint32_t x = 0; x < h.width; ++x)
             ASSERT_EQ(d.bitmap->getPixel32(int(x), int(y)) | 0xFF000000u, pb::expectedArgb(h, x, y))
-                << describe(h) << " in pieces of " << idatSize << " at " << x << "," << y;
+                << what << " at " << x << "," << y;
       }
     }
   }
