@@ -488,9 +488,14 @@ std::shared_ptr<BitmapData> reducedBitmap(const stbi_uc* pixels, int w, int h, i
   std::vector<Sum> row(static_cast<size_t>(tw));
   std::vector<int> column(static_cast<size_t>(w));
   for (int x = 0; x < w; ++x) column[size_t(x)] = static_cast<int>(int64_t(x) * tw / w);
+  constexpr bool kOpaque = N == 1 || N == 3;
   auto flush = [&](int ty) {
     for (int tx = 0; tx < tw; ++tx) {
       Sum& s = row[size_t(tx)];
+      if constexpr (kOpaque) {
+        if constexpr (N == 1) s.g = s.b = s.r;
+        s.r *= 255, s.g *= 255, s.b *= 255, s.a = 255 * s.n;
+      }
       uint32_t argb = 0;
       if (s.n && s.a) {
         const uint32_t a = static_cast<uint32_t>((s.a + s.n / 2) / s.n);
@@ -511,12 +516,17 @@ std::shared_ptr<BitmapData> reducedBitmap(const stbi_uc* pixels, int w, int h, i
     const stbi_uc* p = pixels + size_t(y) * w * N;
     for (int x = 0; x < w; ++x, p += N) {
       Sum& s = row[size_t(column[size_t(x)])];
-      const uint32_t argb = argbOf<N>(p);
-      const uint64_t a = argb >> 24;
-      s.r += uint64_t(argb >> 16 & 0xFF) * a;
-      s.g += uint64_t(argb >> 8 & 0xFF) * a;
-      s.b += uint64_t(argb & 0xFF) * a;
-      s.a += a;
+      if constexpr (kOpaque) {
+        // Every weight is 255: the plain sums, weighted when flushed.
+        s.r += p[0];
+        if constexpr (N == 3) s.g += p[1], s.b += p[2];
+      } else {
+        const uint64_t a = p[N - 1];
+        s.r += uint64_t(p[0]) * a;
+        s.g += uint64_t(p[N == 4 ? 1 : 0]) * a;
+        s.b += uint64_t(p[N == 4 ? 2 : 0]) * a;
+        s.a += a;
+      }
       ++s.n;
     }
   }
