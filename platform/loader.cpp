@@ -391,17 +391,20 @@ std::string checkPngChunks(std::span<const uint8_t> b, uint64_t* most = nullptr)
 /// chunk's CRC.)
 std::vector<uint8_t> pngForDecoder(std::span<const uint8_t> b, std::vector<std::span<const uint8_t>>& data) {
   std::vector<uint8_t> out(b.begin(), b.begin() + 8);
+  bool sawData = false;
   for (size_t at = 8; b.size() - at >= 12;) {
     const size_t length = be32(b.data() + at);
     const std::string_view type(reinterpret_cast<const char*>(b.data() + at + 4), 4);
     const std::span<const uint8_t> chunk = b.subspan(at, 12 + length);
     at += 12 + length;
     if (type == "IDAT") {
-      if (data.empty()) {
+      if (!sawData) {
         static constexpr uint8_t placeholder[13] = {0, 0, 0, 1, 'I', 'D', 'A', 'T', 0, 0, 0, 0, 0};
         out.insert(out.end(), placeholder, placeholder + sizeof placeholder);
+        sawData = true;
       }
-      data.push_back(chunk.subspan(8, length));
+      // (Empty ones add nothing: a picture of them costs no room here.)
+      if (length > 0) data.push_back(chunk.subspan(8, length));
       continue;
     }
     const bool critical = type[0] >= 'A' && type[0] <= 'Z';
