@@ -1,6 +1,6 @@
-// The more-games strip loading a list of 64 games whose icons are 1024 × 1024
-// pictures, from a loopback stand-in of the publisher's server, while the
-// main menu runs at its frame rate. Reported as counters:
+// The more-games strip loading a list of 64 games, from a loopback stand-in of
+// the publisher's server, while the main menu runs at its frame rate.
+// Reported as counters:
 //   stall_ms     the longest main-thread frame (one tick) while the strip loads
 //   stall_cpu_ms the most CPU time the main thread spent in one tick (what the
 //                stall is less the time the thread waited: for the core, for the disk)
@@ -22,18 +22,40 @@
 //                flushes included), counted through the file-step seam
 //   page_faults  the pages the process faulted in (minor and major) from the
 //                start of the load until the runtime has ended
+//   child_cpu_s, child_faults, child_peak_MB  the whole load's process as the
+//                system counted it once it ended: CPU time (user and system,
+//                every thread: downloads, decoding, cache files), pages
+//                faulted in and peak resident memory, its start included
 // Each load runs in a process of its own (forked), as the game does (one
 // runtime a process): what an ended runtime's threads leave in malloc's heaps
 // is no later run's, and the figures are that process's alone; the server
-// stays in the bench's own process. (A forked process counts only the pages
-// of the bench's files that it touches itself: its resident figures are some
-// MB below those of the same load in the bench's own process; peak_rise_MB
-// is not.)
-// Cold: an empty icon cache (every icon downloaded and written). Warm: every
-// icon read from the cache. Ordinary: 64 icons of 128 x 128, downloaded. InflateBomb and ScanBomb: every icon a hostile
-// picture within the byte and side limits (a 1024 x 1024 PNG whose data
-// inflates to 400 MiB, a progressive JPEG of 40,000 scans), none of which is
-// a picture: what matters there is the peak memory and the longest frame.
+// stays in the bench's own process, whose own CPU time (the benchmark's CPU
+// column) is the server's and the waiting. (A forked process counts only the
+// pages of the bench's files that it touches itself: its resident figures are
+// some MB below those of the same load in the bench's own process;
+// peak_rise_MB is not.)
+// Cases. Large: every icon a 1000 x 1000 8-bit grey PNG of noise, every pixel
+// a random multiple of 25 below 250, compressed at zlib's level 9 (about 470
+// KB, just under the 512 KiB an icon may have: the largest icons there are),
+// cold (an empty icon cache: every icon downloaded and written) and warm
+// (every icon read from the cache). Ordinary: 64 icons of 128 x 128,
+// downloaded. InflateBomb and ScanBomb: every icon a hostile picture within
+// the byte and side limits (a 1024 x 1024 PNG whose data inflates to 400 MiB,
+// a progressive JPEG of 40,000 scans), none of which is a picture: what
+// matters there is the peak memory and the longest frame.
+//
+// The same large strip in the game itself, against the loopback server
+// (`--write-large-strip DIR` writes the server's folder: the 64-game reply
+// and 64 such icons, each of its own noise, then exits):
+//   build/bench/bench_moregames --write-large-strip /tmp/large-strip
+//   build/tools/pubserver --dir /tmp/large-strip --port 8099 &
+//   printf 'wait 200\nquit\n' >/tmp/large-strip/wait.play
+//   run="build/app/escape --script /tmp/large-strip/wait.play --publisher-server http://127.0.0.1:8099"
+//   /usr/bin/time -f '%U user %S sys %R faults %M KB peak' $run
+//   valgrind --tool=callgrind --separate-threads=yes $run
+// and the bench's large case alone, its forked load's process counted by
+// callgrind as one of its own (a callgrind.out file for each process):
+//   valgrind --tool=callgrind build/bench/bench_moregames --benchmark_filter=StripOf64LargeIconsCold
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -77,10 +99,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kEntries = 64;
 constexpr int kSide = 1024;
+constexpr uint32_t kLargeSide = 1000;
 
-/// An icon as an artist would make it: soft gradients with some texture; at
-/// 1024 × 1024 a few hundred KiB as a PNG.
-std::string icon(int side = kSide) {
+/// An ordinary icon as an artist would make it: soft gradients with some
+/// texture.
+std::string icon(int side) {
   std::vector<uint8_t> rgba(size_t(side) * side * 4);
   std::mt19937 rng(7);
   for (int y = 0; y < side; ++y)
@@ -99,17 +122,22 @@ std::string icon(int side = kSide) {
   return out;
 }
 
+/// The server's reply: a list of 64 games, whose icons are icon0 … icon63.
+std::string stripReply() {
+  std::string names, codes, icons;
+  for (int i = 0; i < kEntries; ++i) {
+    const std::string sep = i ? "|" : "";
+    names += sep + "Game " + std::to_string(i);
+    codes += sep + "com.bench.game" + std::to_string(i);
+    icons += sep + "icon" + std::to_string(i);
+  }
+  return names + "|" + codes + "|" + icons + "#1#0#noad#noad";
+}
+
 /// The publisher's server on 127.0.0.1: the list of 64 games, the same icon under every name.
 struct Server : strip_test::LoopbackServer {
   explicit Server(const std::string& png) : iconBytes(png.size()) {
-    std::string names, codes, icons;
-    for (int i = 0; i < kEntries; ++i) {
-      const std::string sep = i ? "|" : "";
-      names += sep + "Game " + std::to_string(i);
-      codes += sep + "com.bench.game" + std::to_string(i);
-      icons += sep + "icon" + std::to_string(i);
-    }
-    reply(names + "|" + codes + "|" + icons + "#1#0#noad#noad");
+    reply(stripReply());
     anyIcon(png);
   }
   const size_t iconBytes;
@@ -174,6 +202,10 @@ struct Figures {
   int waitFrames = 0;
   int syncs = 0;
   long pageFaults = 0;
+  // The whole process's, counted by the system once it has ended.
+  double childCpuS = 0;
+  long childFaults = 0;
+  double childPeakMB = 0;
 };
 
 /// The tiles of the strip that show their picture.
@@ -288,8 +320,13 @@ Figures loadStripAlone(const Server& server, const fs::path& dataDir) {
   }
   ::close(fds[0]);
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
   if (got != sizeof f || !WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("the run failed");
+  auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  f.childCpuS = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  f.childFaults = usage.ru_minflt + usage.ru_majflt;
+  f.childPeakMB = double(usage.ru_maxrss) / 1024.0;  // KiB on Linux
   return f;
 }
 
@@ -307,6 +344,9 @@ void report(benchmark::State& state, const Figures& f, size_t iconBytes) {
   state.counters["wait_frames"] = f.waitFrames;
   state.counters["syncs"] = f.syncs;
   state.counters["page_faults"] = static_cast<double>(f.pageFaults);
+  state.counters["child_cpu_s"] = f.childCpuS;
+  state.counters["child_faults"] = static_cast<double>(f.childFaults);
+  state.counters["child_peak_MB"] = f.childPeakMB;
   state.counters["icon_KiB"] = static_cast<double>(iconBytes) / 1024.0;
 }
 
@@ -328,11 +368,17 @@ void coldRuns(benchmark::State& state, const std::string& picture) {
   report(state, f, server.iconBytes);
 }
 
-void BM_StripOf64LargeIconsCold(benchmark::State& state) { coldRuns(state, icon()); }
+/// The large icon: near the byte limit, of noise.
+const std::string& largeIcon() {
+  static const std::string png = picture_bombs::noisyGreyPng(kLargeSide);
+  return png;
+}
+
+void BM_StripOf64LargeIconsCold(benchmark::State& state) { coldRuns(state, largeIcon()); }
 BENCHMARK(BM_StripOf64LargeIconsCold)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_StripOf64LargeIconsWarm(benchmark::State& state) {
-  Server server(icon());
+  Server server(largeIcon());
   const fs::path dir = freshDir();
   loadStripAlone(server, dir);  // fills the cache
   Figures f;
@@ -356,6 +402,24 @@ void BM_StripOf64ScanBombs(benchmark::State& state) {
 }
 BENCHMARK(BM_StripOf64ScanBombs)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+/// Writes the large strip as the loopback server's folder (tools/pubserver):
+/// DIR/reply.txt and DIR/ico/icon0.png … icon63.png, each of its own noise.
+int writeLargeStrip(const fs::path& dir) {
+  fs::create_directories(dir / "ico");
+  std::ofstream(dir / "reply.txt", std::ios::binary) << stripReply();
+  for (int i = 0; i < kEntries; ++i)
+    std::ofstream(dir / "ico" / ("icon" + std::to_string(i) + ".png"), std::ios::binary)
+        << picture_bombs::noisyGreyPng(kLargeSide, uint32_t(i) + 1);
+  return 0;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--write-large-strip") return writeLargeStrip(argv[2]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -12,28 +12,18 @@
 
 #include "platform/loader.hpp"
 #include "tests/support/picture_bombs.hpp"
+#include "tests/support/strip_icon.hpp"
 
 namespace {
 
 namespace pb = picture_bombs;
+using strip_icon::iconContext;
+using strip_icon::spanOf;
 
 double peakResidentMiB() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return double(usage.ru_maxrss) / 1024.0;  // KiB on Linux
-}
-
-std::span<const uint8_t> spanOf(const std::string& s) {
-  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
-
-/// The strip's icon: at most 512 KiB and 1024 × 1024, kept at 72 × 72.
-rt::LoaderContext iconContext() {
-  rt::LoaderContext c;
-  c.maxBytes = 512 * 1024;
-  c.maxWidth = c.maxHeight = 1024;
-  c.fitWidth = c.fitHeight = 72;
-  return c;
 }
 
 struct Pictures {

@@ -273,7 +273,7 @@ class Downloads {
         curl_off_t declared = -1;
         curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared);
         if (declared > 0 && static_cast<uint64_t>(declared) <= t.job->maxBody) {
-          if (t.job->binary) t.bytes.reserve(static_cast<size_t>(declared));
+          if (t.job->binary) t.bytes = bodyRoom(static_cast<size_t>(declared));
           else t.text.reserve(static_cast<size_t>(declared));
         }
       }
@@ -590,6 +590,85 @@ class Downloads {
 std::shared_ptr<Downloads> startDownloads(Runtime& runtime) { return std::make_shared<Downloads>(runtime); }
 
 size_t waitingDownloads(Runtime& runtime) { return runtime.downloads()->waiting(); }
+
+namespace {
+
+/// Bodies given back, for later downloads to land in: up to half as many as
+/// the strip's icons on their way at once (32 of at most 512 KiB; keeping
+/// all of them would keep 16 MiB for the game's life, and add some MB to the
+/// strip's peak), the largest kept when there are more.
+class SpareBodies {
+ public:
+  static constexpr size_t kMost = 16;
+  static constexpr size_t kMostBytes = size_t(8) << 20;
+  static constexpr size_t kLargest = size_t(1) << 20;
+
+  SpareBodies() { spare_.reserve(kMost); }
+
+  ByteArray take(size_t bytes) {
+    ByteArray room;
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      auto best = spare_.end();
+      for (auto it = spare_.begin(); it != spare_.end(); ++it)
+        if (it->capacity() >= bytes && (best == spare_.end() || it->capacity() < best->capacity())) best = it;
+      if (best != spare_.end()) {
+        std::swap(*best, spare_.back());
+        room = std::move(spare_.back());
+        spare_.pop_back();
+        held_ -= room.capacity();
+      }
+    }
+    room.clear();
+    room.reserve(bytes);
+    return room;
+  }
+
+  void giveBack(ByteArray&& body) noexcept {
+    const size_t bytes = body.capacity();
+    if (bytes == 0 || bytes > kLargest) return;
+    std::lock_guard<std::mutex> lock(m_);
+    if (spare_.size() < kMost && held_ + bytes <= kMostBytes) {
+      spare_.push_back(std::move(body));  // within the room reserved
+      held_ += bytes;
+      return;
+    }
+    // Full: the largest are kept (the smallest goes back to the caller).
+    auto smallest = std::min_element(spare_.begin(), spare_.end(), [](const ByteArray& a, const ByteArray& b) {
+      return a.capacity() < b.capacity();
+    });
+    if (smallest == spare_.end() || smallest->capacity() >= bytes) return;
+    if (held_ - smallest->capacity() + bytes > kMostBytes) return;
+    held_ += bytes - smallest->capacity();
+    std::swap(*smallest, body);
+  }
+
+  std::vector<const uint8_t*> rooms() {
+    std::lock_guard<std::mutex> lock(m_);
+    std::vector<const uint8_t*> out;
+    for (const ByteArray& body : spare_) out.push_back(body.data());
+    return out;
+  }
+
+ private:
+  std::mutex m_;  // guards the two below
+  std::vector<ByteArray> spare_;
+  size_t held_ = 0;  // their capacities, in all
+};
+
+SpareBodies& spareBodies() {
+  // Never destroyed: a thread may give a body back while the process ends.
+  static SpareBodies* const spare = new SpareBodies;
+  return *spare;
+}
+
+}  // namespace
+
+ByteArray bodyRoom(size_t bytes) { return spareBodies().take(bytes); }
+
+void giveBackBody(ByteArray&& body) noexcept { spareBodies().giveBack(std::move(body)); }
+
+std::vector<const uint8_t*> spareBodyRooms() { return spareBodies().rooms(); }
 
 }  // namespace detail
 

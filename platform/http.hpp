@@ -11,7 +11,9 @@
 // body over its limit, an address that is not plain HTTP). An address that
 // cannot be parsed at all raises the runtime's error at once.
 //
-// The body goes from the download thread to the loader without a copy.
+// The body goes from the download thread to the loader without a copy; a
+// body of a declared length lands in the room of one given back earlier
+// (detail::giveBackBody), when there is one.
 //
 // The main thread never touches a download's connection: abandoning one only
 // marks it, and the download thread drops it at once, whether it is looking
@@ -132,6 +134,22 @@ std::shared_ptr<Downloads> startDownloads(Runtime& runtime);
 /// The runtime's downloads waiting their group's turn, as the download
 /// thread counted them at its last turn (for tests).
 size_t waitingDownloads(Runtime& runtime);
+
+/// Room for a binary body of `bytes` bytes: an empty array whose capacity
+/// holds them, a body given back (giveBackBody) when one is large enough
+/// (the smallest such), else new. A download whose length is declared
+/// receives its body into it, so that its pages are already in memory
+/// rather than faulted in afresh for every download. Any thread.
+ByteArray bodyRoom(size_t bytes);
+/// Gives back a body that is done with (a picture decoded and saved from
+/// it) for a later download to land in. The process keeps up to half as
+/// many as the more-games strip has icons on their way at once, the largest
+/// (at most 16 and 8 MiB in all, each of at most 1 MiB): the strip's next
+/// icons land in them. One not kept is left with the caller. Any thread;
+/// never throws.
+void giveBackBody(ByteArray&& body) noexcept;
+/// Where the bodies given back and kept lie (for tests).
+std::vector<const uint8_t*> spareBodyRooms();
 }  // namespace detail
 
 }  // namespace rt

@@ -160,16 +160,19 @@ std::optional<uint64_t> impliedImageData(const uint8_t* header) {
   return total;
 }
 
-/// The most inflated image data a PNG may hold, and why its inflating
-/// stopped: set for the decoding of a PNG on this thread.
+/// The most inflated image data a PNG may hold, its image data (the IDAT
+/// chunks' contents, in order, where they lie in the PNG's bytes) and why
+/// its inflating stopped: set for the decoding of a PNG on this thread.
 struct ImageDataBound {
   uint64_t most = 0;
+  std::vector<std::span<const uint8_t>> data;
   std::string why;
 };
 thread_local ImageDataBound* tImageData = nullptr;
 
 /// The large blocks of one thread's decoding: the inflated image data and
-/// the decoded pixels, a few MiB each for an icon. They are mapped here
+/// the decoded pixels, from about 1 MiB to a few MiB each for a large icon
+/// (a 1000 x 1000 grey one's are just under 1 MiB). They are mapped here
 /// rather than taken from malloc, and a thread keeps them (up to kKeptBytes
 /// in all) from one picture to the next: a picture worker neither maps nor
 /// faults in new memory for every picture (nor for every hostile one: data
@@ -180,8 +183,9 @@ thread_local ImageDataBound* tImageData = nullptr;
 /// thread from start to end).
 class DecoderBlocks {
  public:
-  /// Blocks from this size up are the thread's own.
-  static constexpr size_t kLarge = size_t(1) << 20;
+  /// Blocks from this size up are the thread's own (a 128 x 128 icon's
+  /// pixels and more).
+  static constexpr size_t kLarge = size_t(64) << 10;
   /// Kept between pictures: what a 1024 x 1024 picture of four 8-bit
   /// channels inflates to, and its pixels, with room to spare.
   static constexpr size_t kKeptBytes = (size_t(8) << 20) + (size_t(512) << 10);
@@ -252,6 +256,13 @@ class DecoderBlocks {
     }
   }
 
+  detail::DecoderMemory held() const {
+    detail::DecoderMemory m;
+    for (const Block& b : blocks_) m.keptBytes += b.capacity;
+    m.blocks = blocks_.size();
+    return m;
+  }
+
  private:
   struct Block {
     char* data;
@@ -270,23 +281,30 @@ thread_local DecoderBlocks tBlocks;
 /// Inflates a PNG's image data for the decoder, into a block of the
 /// thread's that the decoder gives back when it is done with it, and stops
 /// as soon as it passes the bound (null then, with the reason in
-/// tImageData). Data cut short is what it is: the decoder finds too few rows
-/// in it.
-char* inflateImageData(const char* buffer, int len, int /*guess*/, int* outlen, bool zlibHeader) {
+/// tImageData). The data is read from the PNG's own chunks (tImageData), not
+/// from the decoder's buffer, which holds a placeholder (see decodeChecked).
+/// Data cut short is what it is: the decoder finds too few rows in it.
+char* inflateImageData(const char* /*buffer*/, int /*len*/, int /*guess*/, int* outlen, bool zlibHeader) {
   ImageDataBound* bound = tImageData;
   if (!bound) return nullptr;  // no header has set a bound: no picture
   auto fail = [bound](std::string why) -> char* {
     bound->why = std::move(why);
     return nullptr;
   };
-  const auto* p = reinterpret_cast<const uint8_t*>(buffer);
-  size_t n = len > 0 ? size_t(len) : 0;
+  // The chunks' contents one after the other, from `part` and `offset` on.
+  const std::vector<std::span<const uint8_t>>& parts = bound->data;
+  size_t part = 0, offset = 0;
   if (zlibHeader) {
-    // The zlib header, checked as a decoder does.
-    if (n < 2 || (p[0] << 8 | p[1]) % 31 != 0 || (p[0] & 15) != 8 || (p[0] >> 4) > 7 || (p[1] & 0x20) != 0)
+    // The zlib header, checked as a decoder does; it may span chunks.
+    uint8_t head[2];
+    size_t got = 0;
+    while (got < 2 && part < parts.size()) {
+      if (offset < parts[part].size()) head[got++] = parts[part][offset++];
+      else ++part, offset = 0;
+    }
+    if (got < 2 || (head[0] << 8 | head[1]) % 31 != 0 || (head[0] & 15) != 8 || (head[0] >> 4) > 7 ||
+        (head[1] & 0x20) != 0)
       return fail("image data that is not zlib data");
-    p += 2;
-    n -= 2;
   }
   const std::string past = "image data past the " + std::to_string(bound->most - kImageDataSlack) +
                            " bytes its header implies";
@@ -302,8 +320,19 @@ char* inflateImageData(const char* buffer, int len, int /*guess*/, int* outlen, 
     z_stream& z;
     ~End() { inflateEnd(&z); }
   } end{z};
-  z.next_in = const_cast<Bytef*>(p);
-  z.avail_in = static_cast<uInt>(n);
+  // Gives zlib the next piece of data that is not empty; false when none is left.
+  auto feed = [&] {
+    for (; part < parts.size(); ++part, offset = 0) {
+      const std::span<const uint8_t> piece = parts[part].subspan(offset);
+      if (piece.empty()) continue;
+      z.next_in = const_cast<Bytef*>(piece.data());
+      z.avail_in = static_cast<uInt>(piece.size());  // a chunk is under 2^31 bytes
+      ++part, offset = 0;
+      return true;
+    }
+    return false;
+  };
+  feed();
   size_t produced = 0;
   for (;;) {
     if (produced == room) return fail(past);
@@ -316,7 +345,7 @@ char* inflateImageData(const char* buffer, int len, int /*guess*/, int* outlen, 
     if (ret == Z_STREAM_END) break;
     if (ret == Z_MEM_ERROR) return fail("out of memory");
     if (ret != Z_OK && ret != Z_BUF_ERROR) return fail("image data that is not deflate data");
-    if (z.avail_out > 0 && z.avail_in == 0) break;  // all of it inflated
+    if (z.avail_in == 0 && !feed() && z.avail_out > 0) break;  // all of it inflated
   }
   *outlen = static_cast<int>(produced);
   return out.release();
@@ -349,6 +378,40 @@ std::string checkPngChunks(std::span<const uint8_t> b, uint64_t* most = nullptr)
   }
   if (!sawData) return "no image data";
   return "";
+}
+
+/// The PNG the decoder is given for a checked PNG `b`, and its image data
+/// (the IDAT chunks' contents, in order) left where it lies in `b`. The
+/// decoder joins the IDAT chunks' contents into a buffer of its own before
+/// it inflates them: what it is given holds, in the first IDAT chunk's
+/// place, one IDAT chunk of one placeholder byte, and the inflating reads
+/// the data from `b` (inflateImageData). It holds the chunks the decoder
+/// reads (the critical ones and tRNS) as they are, in their order, and none
+/// of those it would pass over; nothing after IEND. (The decoder checks no
+/// chunk's CRC.)
+std::vector<uint8_t> pngForDecoder(std::span<const uint8_t> b, std::vector<std::span<const uint8_t>>& data) {
+  std::vector<uint8_t> out(b.begin(), b.begin() + 8);
+  bool sawData = false;
+  for (size_t at = 8; b.size() - at >= 12;) {
+    const size_t length = be32(b.data() + at);
+    const std::string_view type(reinterpret_cast<const char*>(b.data() + at + 4), 4);
+    const std::span<const uint8_t> chunk = b.subspan(at, 12 + length);
+    at += 12 + length;
+    if (type == "IDAT") {
+      if (!sawData) {
+        static constexpr uint8_t placeholder[13] = {0, 0, 0, 1, 'I', 'D', 'A', 'T', 0, 0, 0, 0, 0};
+        out.insert(out.end(), placeholder, placeholder + sizeof placeholder);
+        sawData = true;
+      }
+      // (Empty ones add nothing: a picture of them costs no room here.)
+      if (length > 0) data.push_back(chunk.subspan(8, length));
+      continue;
+    }
+    const bool critical = type[0] >= 'A' && type[0] <= 'Z';
+    if (critical || type == "tRNS") out.insert(out.end(), chunk.begin(), chunk.end());
+    if (type == "IEND") break;
+  }
+  return out;
 }
 
 /// Walks a JPEG's segments, skipping each scan's entropy-coded data, and
@@ -396,9 +459,31 @@ std::string checkJpegScans(std::span<const uint8_t> b) {
   return "";
 }
 
-/// Non-premultiplied RGBA, w × h, reduced to tw × th: every source pixel falls
-/// in one target pixel, which takes the alpha-weighted average of its pixels.
-std::shared_ptr<BitmapData> reduce(const stbi_uc* rgba, int w, int h, int tw, int th, bool transparent) {
+/// A decoded pixel of N 8-bit channels (grey, grey and alpha, RGB, RGBA;
+/// not premultiplied) as ARGB.
+template <int N>
+uint32_t argbOf(const stbi_uc* p) {
+  if constexpr (N == 1) return 0xFF000000u | uint32_t(p[0]) * 0x010101u;
+  else if constexpr (N == 2) return uint32_t(p[1]) << 24 | uint32_t(p[0]) * 0x010101u;
+  else if constexpr (N == 3) return 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+  else return uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+}
+
+/// The decoded pixels (w × h of N channels) as a bitmap, whole.
+template <int N>
+std::shared_ptr<BitmapData> wholeBitmap(const stbi_uc* pixels, int w, int h, bool transparent) {
+  auto bd = std::make_shared<BitmapData>(w, h, transparent, 0);
+  const stbi_uc* p = pixels;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x, p += N) bd->setPixel32(x, y, argbOf<N>(p));
+  return bd;
+}
+
+/// The decoded pixels (w × h of N channels) reduced to tw × th: every source
+/// pixel falls in one target pixel, which takes the alpha-weighted average
+/// of its pixels.
+template <int N>
+std::shared_ptr<BitmapData> reducedBitmap(const stbi_uc* pixels, int w, int h, int tw, int th, bool transparent) {
   auto bd = std::make_shared<BitmapData>(tw, th, transparent, 0);
   struct Sum {
     uint64_t r = 0, g = 0, b = 0, a = 0, n = 0;
@@ -406,9 +491,14 @@ std::shared_ptr<BitmapData> reduce(const stbi_uc* rgba, int w, int h, int tw, in
   std::vector<Sum> row(static_cast<size_t>(tw));
   std::vector<int> column(static_cast<size_t>(w));
   for (int x = 0; x < w; ++x) column[size_t(x)] = static_cast<int>(int64_t(x) * tw / w);
+  constexpr bool kOpaque = N == 1 || N == 3;
   auto flush = [&](int ty) {
     for (int tx = 0; tx < tw; ++tx) {
       Sum& s = row[size_t(tx)];
+      if constexpr (kOpaque) {
+        if constexpr (N == 1) s.g = s.b = s.r;
+        s.r *= 255, s.g *= 255, s.b *= 255, s.a = 255 * s.n;
+      }
       uint32_t argb = 0;
       if (s.n && s.a) {
         const uint32_t a = static_cast<uint32_t>((s.a + s.n / 2) / s.n);
@@ -426,18 +516,42 @@ std::shared_ptr<BitmapData> reduce(const stbi_uc* rgba, int w, int h, int tw, in
       flush(current);
       current = ty;
     }
-    const stbi_uc* p = rgba + size_t(y) * w * 4;
-    for (int x = 0; x < w; ++x, p += 4) {
+    const stbi_uc* p = pixels + size_t(y) * w * N;
+    for (int x = 0; x < w; ++x, p += N) {
       Sum& s = row[size_t(column[size_t(x)])];
-      s.r += uint64_t(p[0]) * p[3];
-      s.g += uint64_t(p[1]) * p[3];
-      s.b += uint64_t(p[2]) * p[3];
-      s.a += p[3];
+      if constexpr (kOpaque) {
+        // Every weight is 255: the plain sums, weighted when flushed.
+        s.r += p[0];
+        if constexpr (N == 3) s.g += p[1], s.b += p[2];
+      } else {
+        const uint64_t a = p[N - 1];
+        s.r += uint64_t(p[0]) * a;
+        s.g += uint64_t(p[N == 4 ? 1 : 0]) * a;
+        s.b += uint64_t(p[N == 4 ? 2 : 0]) * a;
+        s.a += a;
+      }
       ++s.n;
     }
   }
   flush(current);
   return bd;
+}
+
+/// The decoded pixels (w × h of `channels` channels) as a bitmap of at most
+/// tw × th.
+std::shared_ptr<BitmapData> bitmapOf(const stbi_uc* pixels, int channels, int w, int h, int tw, int th) {
+  const bool transparent = channels == 2 || channels == 4;
+  const auto make = [&]<int N>() {
+    return tw == w && th == h ? wholeBitmap<N>(pixels, w, h, transparent)
+                              : reducedBitmap<N>(pixels, w, h, tw, th, transparent);
+  };
+  switch (channels) {
+    case 1: return make.operator()<1>();
+    case 2: return make.operator()<2>();
+    case 3: return make.operator()<3>();
+    case 4: return make.operator()<4>();
+    default: return nullptr;
+  }
 }
 
 /// The decoder's pixels, freed when they go.
@@ -450,33 +564,32 @@ struct StbiFree {
 std::shared_ptr<BitmapData> decodeChecked(std::span<const uint8_t> bytes, const LoaderContext& context,
                                           std::string& error) {
   ImageDataBound bound;
+  std::span<const uint8_t> decoded = bytes;
+  std::vector<uint8_t> placeholder;  // a PNG as the decoder is given it
   static constexpr uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (bytes.size() >= 8 && std::equal(png, png + 8, bytes.begin())) {
     if (std::string why = checkPngChunks(bytes, &bound.most); !why.empty()) {
       error = noPicture(why);
       return nullptr;
     }
+    placeholder = pngForDecoder(bytes, bound.data);
+    decoded = placeholder;
   }
   int w = 0, h = 0, channels = 0;
   tImageData = &bound;
-  std::unique_ptr<stbi_uc, StbiFree> rgba(
-      stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4));
+  // In the picture's own channels (a grey picture stays one byte a pixel):
+  // its pixels are made ARGB as they are reduced or copied into the bitmap.
+  std::unique_ptr<stbi_uc, StbiFree> pixels(
+      stbi_load_from_memory(decoded.data(), static_cast<int>(decoded.size()), &w, &h, &channels, 0));
   tImageData = nullptr;
-  if (!rgba) {
+  if (!pixels) {
     error = bound.why.empty() ? std::string(kUnknownType) : noPicture(bound.why);
     return nullptr;
   }
-  const bool transparent = channels == 2 || channels == 4;
   const int tw = context.fitWidth ? std::min(w, context.fitWidth) : w;
   const int th = context.fitHeight ? std::min(h, context.fitHeight) : h;
-  if (tw != w || th != h) return reduce(rgba.get(), w, h, tw, th, transparent);
-  auto bd = std::make_shared<BitmapData>(w, h, transparent, 0);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const stbi_uc* p = rgba.get() + (size_t(y) * w + x) * 4;
-      bd->setPixel32(x, y, uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
-    }
-  }
+  std::shared_ptr<BitmapData> bd = bitmapOf(pixels.get(), channels, w, h, tw, th);
+  if (!bd) error = kUnknownType;
   return bd;
 }
 
@@ -488,6 +601,8 @@ std::string reasonOf(std::exception_ptr thrown) { return detail::whatWasThrown(t
 void* decoderAllocate(size_t bytes) { return tBlocks.allocate(bytes); }
 void* decoderReallocate(void* p, size_t oldBytes, size_t bytes) { return tBlocks.reallocate(p, oldBytes, bytes); }
 void decoderFree(void* p) { tBlocks.free(p); }
+
+detail::DecoderMemory detail::decoderMemory() { return tBlocks.held(); }
 
 std::string checkPicture(std::span<const uint8_t> bytes, const LoaderContext& context) {
   if (context.maxBytes && bytes.size() > context.maxBytes) return overByteLimit(context.maxBytes);
@@ -580,6 +695,12 @@ struct Loader::Work {
       if (!saveTo && abandoned()) return {nullptr, "", true};
       std::optional<ByteArray> bytes = read(out.error);
       if (!bytes) return out;
+      // Bytes not kept for their file are given back, once decoded or
+      // refused, for a later download to land in.
+      struct GiveBack {
+        ByteArray& bytes;
+        ~GiveBack() { detail::giveBackBody(std::move(bytes)); }
+      } giveBack{*bytes};
       reading = false;
       if (!saveTo && abandoned()) return {nullptr, "", true};
       if (out.error = checkPicture(*bytes, context); !out.error.empty()) return out;
@@ -618,6 +739,9 @@ struct Loader::Work {
         // No memory for the line: the file is not saved all the same.
       }
     }
+    // The bytes go back for a later download to land in, before the work
+    // counts as done.
+    detail::giveBackBody(std::move(bytes));
     if (saving) saving->release();
   }
 };

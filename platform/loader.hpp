@@ -14,7 +14,8 @@
 // image data is inflated for decoding under the bound its header implies (a
 // PNG whose data inflates to more is no picture), in that one pass. Only a
 // regular file is read, never through a symbolic link, and never more than a
-// bound.
+// bound. The bytes a load is done with (decoded or refused, and saved) are
+// given back for a later download to land in (detail::giveBackBody).
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -139,5 +140,16 @@ std::string checkPicture(std::span<const uint8_t> bytes, const LoaderContext& co
 /// The size a PNG or JPEG picture declares in its header, without decoding
 /// it; none for bytes that are neither.
 std::optional<PictureSize> pictureSize(std::span<const uint8_t> bytes);
+
+namespace detail {
+/// The decoder's large blocks that the calling thread holds between
+/// pictures (mapped by the loader, at most 8.5 MiB in all once a picture is
+/// done): their bytes and their number (for tests).
+struct DecoderMemory {
+  size_t keptBytes = 0;
+  size_t blocks = 0;
+};
+DecoderMemory decoderMemory();
+}  // namespace detail
 
 }  // namespace rt

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -13,10 +15,18 @@
 
 #include "fixture.hpp"
 #include "platform/http.hpp"
+#include "platform/loader.hpp"
+#include "tests/support/picture_bombs.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
+
+/// The picture at /picture: a PNG of a length no other test downloads.
+const std::string& bodyPicture() {
+  static const std::string png = picture_bombs::honestPng({211, 97, 8, picture_bombs::Colour::Rgb, false});
+  return png;
+}
 
 /// A server on 127.0.0.1 at a free port, answering from its own thread.
 class LocalServer {
@@ -47,6 +57,9 @@ class LocalServer {
         std::this_thread::sleep_for(50ms);
         return sink.write("x", 1);
       });
+    });
+    svr.Get("/picture", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(bodyPicture(), "image/png");
     });
     svr.Get("/sized/(\\d+)", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(std::string(std::stoul(req.matches[1].str()), 'x'), "text/plain");
@@ -423,6 +436,72 @@ TEST_F(Http, AProxyNamedInTheEnvironmentIsNeverUsed) {
   pollfd p{proxy, POLLIN, 0};
   EXPECT_EQ(::poll(&p, 1, 0), 0) << "a connection reached the proxy";
   ::close(proxy);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Http, ABodyDoneWithIsWhereALaterDownloadLands) {
+  // A picture's body, once decoded (and saved) off the main thread, or given
+  // back by hand, is the room the next download of its length is received
+  // into: its pages are not faulted in afresh.
+  enum class Done { GivenBack, Decoded, DecodedAndSaved };
+  // The rooms other tests gave back are taken first.
+  std::vector<rt::ByteArray> others;
+  while (!rt::detail::spareBodyRooms().empty()) others.push_back(rt::detail::bodyRoom(0));
+  for (Done done : {Done::GivenBack, Done::Decoded, Done::DecodedAndSaved}) {
+    rt::URLLoader first;
+    ASSERT_EQ(fetch(server_.url("/picture"), rt::URLLoaderDataFormat::BINARY, &first).types,
+              std::vector<std::string>{rt::Event::COMPLETE});
+    ASSERT_EQ(first.bytes.size(), bodyPicture().size());
+    const uint8_t* room = first.bytes.data();
+    rt::Loader loader;
+    rt::LoaderContext context;
+    context.decodeOffThread = true;
+    switch (done) {
+      case Done::GivenBack: rt::detail::giveBackBody(std::move(first.bytes)); break;
+      case Done::Decoded: loader.loadBytes(std::move(first.bytes), context); break;
+      case Done::DecodedAndSaved: loader.saveAndLoad(dir_ / "picture.png", std::move(first.bytes), context); break;
+    }
+    settle();
+    if (done != Done::GivenBack) {
+      ASSERT_NE(loader.content(), nullptr) << int(done);
+    }
+    auto kept = [room] {
+      const std::vector<const uint8_t*> rooms = rt::detail::spareBodyRooms();
+      return std::find(rooms.begin(), rooms.end(), room) != rooms.end();
+    };
+    EXPECT_TRUE(kept()) << int(done);
+    rt::URLLoader second;
+    ASSERT_EQ(fetch(server_.url("/picture"), rt::URLLoaderDataFormat::BINARY, &second).types,
+              std::vector<std::string>{rt::Event::COMPLETE});
+    EXPECT_EQ(second.bytes.data(), room) << int(done);
+    EXPECT_FALSE(kept()) << int(done);
+    EXPECT_EQ(std::string(second.bytes.begin(), second.bytes.end()), bodyPicture()) << int(done);
+  }
+}
+
+TEST(SpareBodies, ARoomIsEverHeldByOneThreadAtATime) {
+  // Threads take rooms and give them back at once, with bodies of several
+  // lengths: a room a thread fills is never another's meanwhile.
+  constexpr int kThreads = 8, kRounds = 500;
+  std::vector<std::thread> threads;
+  std::atomic<int> torn{0};
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([t, &torn] {
+      for (int round = 0; round < kRounds; ++round) {
+        const size_t bytes = size_t(1000) * (1 + (t + round) % 5);
+        rt::ByteArray body = rt::detail::bodyRoom(bytes);
+        if (!body.empty() || body.capacity() < bytes) ++torn;
+        body.assign(bytes, uint8_t(t));
+        std::this_thread::yield();
+        if (std::any_of(body.begin(), body.end(), [t](uint8_t b) { return b != uint8_t(t); })) ++torn;
+        rt::detail::giveBackBody(std::move(body));
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(torn.load(), 0);
 }
 
 }  // namespace

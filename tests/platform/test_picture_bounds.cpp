@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "fixture.hpp"
 #include "platform/loader.hpp"
 #include "tests/support/picture_bombs.hpp"
+#include "tests/support/strip_icon.hpp"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -19,12 +21,9 @@
 namespace {
 
 namespace pb = picture_bombs;
+using strip_icon::spanOf;
 
 rt::ByteArray bytesOf(const std::string& s) { return rt::ByteArray(s.begin(), s.end()); }
-
-std::span<const uint8_t> spanOf(const std::string& s) {
-  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
 
 /// Decodes; the error text when there is no picture.
 struct Decoded {
@@ -68,6 +67,52 @@ TEST(PictureBounds, EveryPngLayoutDecodesExactly) {
       for (uint32_t x = 0; x < h.width; ++x)
         ASSERT_EQ(d.bitmap->getPixel32(int(x), int(y)) | 0xFF000000u, pb::expectedArgb(h, x, y))
             << describe(h) << " at " << x << "," << y;
+  }
+}
+
+TEST(PictureBounds, ImageDataSplitAnyWayDecodesTheSame) {
+  // The image data is the IDAT chunks' contents joined, however they are
+  // cut (inside the zlib header too), with empty ones and other chunks
+  // between them, and in Apple's variant (a CgBI chunk first, deflate data
+  // without zlib's header and check value).
+  enum class Form { Plain, ChunksBetween, Apple };
+  for (const pb::PngHeader& h : {pb::PngHeader{13, 7, 8, pb::Colour::Palette, false},
+                                 pb::PngHeader{9, 17, 16, pb::Colour::Rgba, true}}) {
+    const std::string whole = pb::honestPng(h);
+    for (size_t idatSize : {size_t(1), size_t(2), size_t(3), size_t(100)}) {
+      for (Form form : {Form::Plain, Form::ChunksBetween, Form::Apple}) {
+        const std::string what = describe(h) + " in pieces of " + std::to_string(idatSize) + ", form " +
+                                 std::to_string(int(form));
+        // The honest PNG's chunks again, its image data cut in pieces.
+        std::string zdata, png = whole.substr(0, 8);
+        if (form == Form::Apple) pb::pngChunk(png, "CgBI", std::string("\x50\x00\x20\x06", 4));
+        size_t at = 8;
+        while (at + 12 <= whole.size()) {
+          const size_t length = size_t(uint8_t(whole[at])) << 24 | size_t(uint8_t(whole[at + 1])) << 16 |
+                                size_t(uint8_t(whole[at + 2])) << 8 | uint8_t(whole[at + 3]);
+          const std::string type = whole.substr(at + 4, 4);
+          if (type == "IDAT") zdata += whole.substr(at + 8, length);
+          else if (type != "IEND" && zdata.empty()) png += whole.substr(at, 12 + length);
+          at += 12 + length;
+        }
+        if (form == Form::Apple) zdata = zdata.substr(2, zdata.size() - 6);
+        for (size_t from = 0; from < zdata.size(); from += idatSize) {
+          if (form == Form::ChunksBetween && from == idatSize) {
+            pb::pngChunk(png, "IDAT", "");
+            pb::pngChunk(png, "tEXt", std::string("Comment\0", 8) + std::string(300, 'x'));
+            pb::pngChunk(png, "prVt", std::string(70000, 'y'));
+          }
+          pb::pngChunk(png, "IDAT", std::string_view(zdata).substr(from, idatSize));
+        }
+        pb::pngChunk(png, "IEND", "");
+        const Decoded d = decode(png);
+        ASSERT_NE(d.bitmap, nullptr) << what << ": " << d.error;
+        for (uint32_t y = 0; y < h.height; ++y)
+          for (uint32_t x = 0; x < h.width; ++x)
+            ASSERT_EQ(d.bitmap->getPixel32(int(x), int(y)) | 0xFF000000u, pb::expectedArgb(h, x, y))
+                << what << " at " << x << "," << y;
+      }
+    }
   }
 }
 
@@ -200,6 +245,87 @@ TEST(PictureBounds, ProgressiveAndBaselineJpegsStillDecode) {
   const Decoded d = decode(jpeg);
   ASSERT_NE(d.bitmap, nullptr) << d.error;
   EXPECT_NEAR(int(d.bitmap->getPixel32(20, 15) >> 16 & 0xFF), 200, 8);
+}
+
+/// The ARGB pixels of a bitmap, row by row.
+std::vector<uint32_t> pixelsOf(const rt::BitmapData& b) {
+  std::vector<uint32_t> out;
+  for (int y = 0; y < b.height(); ++y)
+    for (int x = 0; x < b.width(); ++x) out.push_back(b.getPixel32(x, y));
+  return out;
+}
+
+/// `argb` (w x h) reduced to tw x th as a loader with a fit reduces a
+/// picture: each target pixel the alpha-weighted average of the pixels that
+/// fall in it.
+std::vector<uint32_t> reducedOf(const std::vector<uint32_t>& argb, int w, int h, int tw, int th) {
+  struct Sum {
+    uint64_t r = 0, g = 0, b = 0, a = 0, n = 0;
+  };
+  std::vector<Sum> sums(size_t(tw) * th);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = argb[size_t(y) * w + x];
+      Sum& s = sums[size_t(int64_t(y) * th / h) * tw + size_t(int64_t(x) * tw / w)];
+      const uint64_t a = p >> 24;
+      s.r += (p >> 16 & 0xFF) * a, s.g += (p >> 8 & 0xFF) * a, s.b += (p & 0xFF) * a, s.a += a, ++s.n;
+    }
+  std::vector<uint32_t> out;
+  for (const Sum& s : sums) {
+    if (!s.n || !s.a) {
+      out.push_back(0);
+      continue;
+    }
+    auto channel = [&](uint64_t v) { return uint32_t((v + s.a / 2) / s.a); };
+    out.push_back(uint32_t((s.a + s.n / 2) / s.n) << 24 | channel(s.r) << 16 | channel(s.g) << 8 | channel(s.b));
+  }
+  return out;
+}
+
+TEST(PictureBounds, PicturesOfEveryChannelCountDecodeAndReduceExactly) {
+  // Grey, grey and alpha, RGB and RGBA PNGs of random pixels come out as
+  // they were written; they and JPEGs (grey, colour) reduced to a fit are the
+  // average of their whole pictures' pixels.
+  std::mt19937 random(5);
+  const int w = 37, h = 23;
+  for (int channels = 1; channels <= 4; ++channels) {
+    for (bool jpeg : {false, true}) {
+      if (jpeg && (channels == 2 || channels == 4)) continue;  // JPEG has no alpha
+      std::vector<uint8_t> samples(size_t(w) * h * channels);
+      for (uint8_t& v : samples) v = uint8_t(random());
+      std::string bytes;
+      auto append = [](void* ctx, void* data, int size) {
+        static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size);
+      };
+      if (jpeg) stbi_write_jpg_to_func(append, &bytes, w, h, channels, samples.data(), 95);
+      else stbi_write_png_to_func(append, &bytes, w, h, channels, samples.data(), w * channels);
+      const std::string what = std::to_string(channels) + (jpeg ? " channels, JPEG" : " channels, PNG");
+      const Decoded whole = decode(bytes);
+      ASSERT_NE(whole.bitmap, nullptr) << what << ": " << whole.error;
+      const std::vector<uint32_t> pixels = pixelsOf(*whole.bitmap);
+      if (!jpeg) {
+        std::vector<uint32_t> written;
+        for (size_t i = 0; i < size_t(w) * h; ++i) {
+          const uint8_t* p = &samples[i * channels];
+          const uint32_t alpha = channels == 2 ? p[1] : channels == 4 ? p[3] : 0xFF;
+          const uint32_t r = p[0], g = channels >= 3 ? p[1] : p[0], b = channels >= 3 ? p[2] : p[0];
+          // (A clear pixel is kept as 0.)
+          written.push_back(alpha == 0 ? 0 : alpha << 24 | r << 16 | g << 8 | b);
+        }
+        EXPECT_EQ(pixels, written) << what;
+      }
+      for (auto [tw, th] : {std::pair{10, 7}, std::pair{1, 1}, std::pair{37, 5}}) {
+        rt::LoaderContext fit;
+        fit.fitWidth = tw;
+        fit.fitHeight = th;
+        const Decoded reduced = decode(bytes, fit);
+        ASSERT_NE(reduced.bitmap, nullptr) << what << ": " << reduced.error;
+        ASSERT_EQ(reduced.bitmap->width(), tw) << what;
+        ASSERT_EQ(reduced.bitmap->height(), th) << what;
+        EXPECT_EQ(pixelsOf(*reduced.bitmap), reducedOf(pixels, w, h, tw, th)) << what << " to " << tw << "x" << th;
+      }
+    }
+  }
 }
 
 /// The refusal reaches a loader's listeners as its error event, off the main

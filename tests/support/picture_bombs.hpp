@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -160,11 +161,11 @@ inline std::string filteredData(const PngHeader& h) {
 }
 
 /// The zlib stream of `raw`.
-inline std::string zlibOf(std::string_view raw) {
+inline std::string zlibOf(std::string_view raw, int level = 6) {
   uLongf size = compressBound(static_cast<uLong>(raw.size()));
   std::string out(size, '\0');
   if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
-                static_cast<uLong>(raw.size()), 6) != Z_OK)
+                static_cast<uLong>(raw.size()), level) != Z_OK)
     throw std::runtime_error("compress2 failed");
   out.resize(size);
   return out;
@@ -237,6 +238,23 @@ inline std::string honestPng(const PngHeader& h, size_t extraZeros = 0) {
   std::string raw = filteredData(h);
   raw.append(extraZeros, '\0');
   return pngWith(h, zlibOf(raw));
+}
+
+/// A side × side 8-bit grey PNG of noise, as the strip's largest icons are:
+/// every pixel a random multiple of 25 below 250 (drawn from `seed`), every
+/// row filter "none", compressed at zlib's level 9 into one IDAT chunk
+/// (about 470 KB at 1000 × 1000, just under the icons' 512 KiB limit).
+inline std::string noisyGreyPng(uint32_t side, uint32_t seed = 1) {
+  const PngHeader h{side, side, 8, Colour::Grey, false};
+  std::string raw;
+  raw.reserve(size_t(side) * (side + 1));
+  std::mt19937 random(seed);
+  for (uint32_t y = 0; y < side; ++y) {
+    raw += '\0';
+    for (uint32_t x = 0; x < side; ++x) raw += static_cast<char>(25 * (random() % 10));
+  }
+  const std::string zdata = zlibOf(raw, 9);
+  return pngWith(h, zdata, zdata.size());
 }
 
 /// A w × h RGBA PNG whose image data inflates to `inflated` bytes of zeros
