@@ -17,6 +17,8 @@ namespace rt {
 
 struct WriteFailure;
 class FolderLock;
+class NewFile;
+struct Told;
 
 class StoreData {
  public:
@@ -102,6 +104,12 @@ class SharedObject {
   /// holds the folder); empty when it writes.
   const std::string& held() const { return held_; }
 
+  /// Writes the store once more if its last write failed (or one still in
+  /// flight does): after the writes queued before, by the writer, and only
+  /// when no flush came after them. The end of a run calls it (see
+  /// Runtime::retryFailedSaves).
+  void retryIfUnsaved();
+
   /// Test hook: fail the next write after the temporary file is written.
   static void failNextRenameForTest();
   /// Test hook: the next write on the writer's thread throws.
@@ -120,7 +128,12 @@ class SharedObject {
   bool takesLeftover(std::span<const uint8_t> bytes) const;
   void setAside(const std::string& why);
   void hold(const std::string& why, const std::string& shown);
-  void failed(const WriteFailure& why);
+  /// Traces and tells what a write's outcome tells (main thread).
+  void tell(const Told& told);
+  /// Hands the write of flush number `attempt` to the writer: the new file
+  /// prepared, or, with none, `text` written once more if the last write
+  /// failed. Whether it was handed (or, with no writer, written).
+  bool hand(uint64_t attempt, std::optional<NewFile> prepared, std::string text);
   std::string name_;
   std::filesystem::path file_;
   std::shared_ptr<Pending> pending_;

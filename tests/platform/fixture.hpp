@@ -100,4 +100,15 @@ class Fixture : public ::testing::Test {
   std::shared_ptr<Doc> doc_;
 };
 
+/// The fixture's runtime with its stores, and the writer let finish.
+class StoreFixture : public Fixture {
+ protected:
+  std::filesystem::path fileOf(const std::string& name) { return dir_ / rt::storeFileName(name); }
+  /// Lets the writer finish and one frame pass: what it found is told.
+  void settle() {
+    rt().storeWriter().waitIdle();
+    rt().tick();
+  }
+};
+
 }  // namespace demo
