@@ -665,7 +665,7 @@ void SharedObject::open() {
       setAside(why);
     } else {
       traceLine("store \"" + name_ + "\" could not be read (" + why + "); " + file_.string() +
-                " is left as it is: another game uses the folder");
+                " is left as it is: " + held_);
     }
     return;
   }

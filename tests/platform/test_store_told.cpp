@@ -238,7 +238,9 @@ TEST_F(StoreTold, AStoreOpenedWhileItsFilesWritesAreInFlightWaitsForThem) {
   reader.open();
   open();
   EXPECT_EQ(reader.data.get("levelsUnlocked").toInt(), 4);
+  // The write was the writer's own: no reader took its file from under it.
   settle();
+  EXPECT_EQ(rt().takeNotices(), std::vector<std::string>{});
 }
 
 }  // namespace
