@@ -333,8 +333,6 @@ RawMembers splitMembers(std::string_view t) {
 }
 }  // namespace
 
-/// The ticket of the newest flush: a writer's job whose ticket is older
-/// finds a newer job behind it and removes its own file, on the writer.
 /// What a write's outcome tells: its trace line and notice (each may be
 /// empty). A lost save's notice is told each time, but a repeat of the last
 /// one told with no save between (`savesBefore`: the runtime's count of
@@ -355,7 +353,9 @@ Told failureTold(const std::string& name, const fs::path& file, const WriteFailu
 }  // namespace
 
 struct SharedObject::Pending {
-  /// The ticket of the newest flush handed to the writer.
+  /// The ticket of the newest flush handed to the writer: a writer's job
+  /// whose ticket is older finds a newer job behind it and removes its own
+  /// file, on the writer.
   std::atomic<uint64_t> latest{0};
 
   /// Records the outcome of the write of flush number `attempt` for the

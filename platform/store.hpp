@@ -58,9 +58,11 @@ class SharedObject {
   /// order asked, and a flush still queued when the same store flushes again
   /// is not put in place (the writer removes its file; the newer one is put
   /// in place in its own turn). A write that fails is traced and told on the
-  /// player's screen (once per cause), at once or, from the writer, at a
-  /// later tick; as every flush writes everything, the next flush writes what
-  /// it could not. The runtime writes what is queued before it goes, even for
+  /// player's screen each time (a repeat of the last loss told, with nothing
+  /// saved between, is folded), at once or, from the writer, at a later
+  /// tick; as every flush writes everything, the next flush writes what it
+  /// could not, and a save after a failure says so. The store stays unsaved
+  /// until then: retryIfUnsaved writes it once more. The runtime writes what is queued before it goes, even for
   /// stores already gone. Text that is not UTF-8 is written with U+FFFD in
   /// place of the bad bytes; a store too large to be written indented is
   /// written compact. True when the text was handed to the writer (or, with
