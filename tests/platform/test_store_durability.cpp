@@ -43,15 +43,7 @@ using demo::readFile;
 
 using demo::contains;
 
-/// Entries of a folder whose names hold `part`.
-std::vector<std::string> namesWith(const fs::path& dir, const std::string& part) {
-  std::vector<std::string> out;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    if (it->path().filename().string().find(part) != std::string::npos) out.push_back(it->path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
+using demo::namesWith;
 
 /// The store flusher as a child process, its standard output on a pipe.
 struct Child {
@@ -654,13 +646,8 @@ TEST_F(StoreFaults, AFileItsWriterCouldNotWriteBackIsSetAside) {
 
 // --- what recovery at start may not do now ------------------------------------------
 
-/// A runtime on `dir` with a fresh document, as a start of the game.
-std::unique_ptr<rt::Runtime> start(const fs::path& dir) {
-  rt::RuntimeConfig config;
-  config.movie = demo::demoMovie();
-  config.dataDir = dir;
-  return std::make_unique<rt::Runtime>(config);
-}
+/// A runtime on `dir`, as a start of the game.
+std::unique_ptr<rt::Runtime> start(const fs::path& dir) { return demo::runtimeOn(dir); }
 
 struct StartFaultCase {
   const char* name;

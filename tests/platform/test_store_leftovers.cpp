@@ -19,21 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::leftBehind;
 
-std::unique_ptr<rt::Runtime> start(const fs::path& dir) {
-  rt::RuntimeConfig config;
-  config.movie = demo::demoMovie();
-  config.dataDir = dir;
-  return std::make_unique<rt::Runtime>(config);
-}
+using demo::runtimeOn;
 
-/// Entries of a folder whose names start with `prefix`.
-std::vector<std::string> namesStarting(const fs::path& dir, const std::string& prefix) {
-  std::vector<std::string> out;
-  for (const auto& e : fs::directory_iterator(dir))
-    if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
+using demo::namesWith;
 
 std::string levels(int n) { return "{\"levelsUnlocked\": " + std::to_string(n) + "}"; }
 
@@ -51,7 +39,7 @@ TEST(Leftovers, AStoresOwnLeftoverIsFoundAmongAnyNumberOfOtherStoresLeftoversAnd
     leftBehind(store, levels(3), levels(3), 5);
   }
   {
-    auto run = start(dir);
+    auto run = runtimeOn(dir);
     for (int i = 0; i < kStores; ++i) {
       auto so = run->store(name(i));
       EXPECT_EQ(so->data.get("levelsUnlocked").toInt(), 3) << name(i);
@@ -61,10 +49,10 @@ TEST(Leftovers, AStoresOwnLeftoverIsFoundAmongAnyNumberOfOtherStoresLeftoversAnd
   }
   // No older leftover is put in place over the newer progress at a later start.
   {
-    auto run = start(dir);
+    auto run = runtimeOn(dir);
     for (int i = 0; i < kStores; ++i) EXPECT_EQ(run->store(name(i))->data.get("levelsUnlocked").toInt(), 4) << name(i);
   }
-  for (int i = 0; i < kStores; ++i) EXPECT_EQ(namesStarting(dir, "." + name(i) + ".json"), std::vector<std::string>{});
+  for (int i = 0; i < kStores; ++i) EXPECT_EQ(namesWith(dir, "." + name(i) + ".json"), std::vector<std::string>{});
   fs::remove_all(dir);
 }
 
@@ -83,12 +71,12 @@ TEST(Leftovers, WhatAStartCannotReadWithinItsBoundWaitsForALaterStartWithTheStor
   const rt::Unfinished first = rt::finishInterruptedWrites(dir, rules);
   EXPECT_FALSE(first.reason.empty());
   EXPECT_EQ(demo::readFile(store), levels(2));
-  EXPECT_EQ(namesStarting(dir, ".zozarede.json.tmp-").size(), 3u);
+  EXPECT_EQ(namesWith(dir, ".zozarede.json.tmp-").size(), 3u);
   // The next one reads on from where this one stopped.
   const rt::Unfinished second = rt::finishInterruptedWrites(dir, rules);
   EXPECT_TRUE(second.reason.empty()) << second.reason;
   EXPECT_EQ(demo::readFile(store), levels(3));
-  EXPECT_EQ(namesStarting(dir, ".zozarede.json.tmp-"), std::vector<std::string>{});
+  EXPECT_EQ(namesWith(dir, ".zozarede.json.tmp-"), std::vector<std::string>{});
   fs::remove_all(dir);
 }
 
@@ -111,7 +99,7 @@ TEST(Leftovers, ANameTheGameWritesIsOneItReadsBackWhateverSequenceALeftoverCarri
   leftBehind(dir / rt::storeFileName("zelkomir"), other, other, std::stol(largest));
   std::string left, bytes;
   {
-    auto run = start(dir);
+    auto run = runtimeOn(dir);
     auto so = run->store("zozarede");
     EXPECT_EQ(so->data.get("levelsUnlocked").toInt(), 3);
     // The next flush's new file, as a run killed before its writer ran leaves it.
@@ -119,7 +107,7 @@ TEST(Leftovers, ANameTheGameWritesIsOneItReadsBackWhateverSequenceALeftoverCarri
     run->storeWriter().submit([f = go.get_future().share()] { f.wait(); });
     so->data.set("levelsUnlocked", 4);
     ASSERT_TRUE(so->flush());
-    const auto names = namesStarting(dir, ".zozarede.json.tmp-");
+    const auto names = namesWith(dir, ".zozarede.json.tmp-");
     ASSERT_EQ(names.size(), 1u);
     left = names[0];
     bytes = demo::readFile(dir / left);
@@ -128,8 +116,8 @@ TEST(Leftovers, ANameTheGameWritesIsOneItReadsBackWhateverSequenceALeftoverCarri
   EXPECT_LE(sequenceOf(left).size(), largest.size()) << left;
   std::ofstream(store) << levels(3);
   std::ofstream(dir / left, std::ios::binary) << bytes;
-  EXPECT_EQ(start(dir)->store("zozarede")->data.get("levelsUnlocked").toInt(), 4);
-  EXPECT_EQ(namesStarting(dir, ".zozarede.json.tmp-"), std::vector<std::string>{});
+  EXPECT_EQ(runtimeOn(dir)->store("zozarede")->data.get("levelsUnlocked").toInt(), 4);
+  EXPECT_EQ(namesWith(dir, ".zozarede.json.tmp-"), std::vector<std::string>{});
   fs::remove_all(dir);
 }
 

@@ -20,12 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::StepHook;
 
-std::unique_ptr<rt::Runtime> start(const fs::path& dir) {
-  rt::RuntimeConfig config;
-  config.movie = demo::demoMovie();
-  config.dataDir = dir;
-  return std::make_unique<rt::Runtime>(config);
-}
+using demo::runtimeOn;
 
 struct LockCase {
   const char* name;
@@ -56,7 +51,7 @@ TEST(FolderLockCause, ALockThatCannotBeTakenSaysItsTrueCause) {
     {
       StepHook hook;
       c.make(dir, hook);
-      auto run = start(dir);
+      auto run = runtimeOn(dir);
       EXPECT_FALSE(run->holdsDataFolder());
       EXPECT_EQ(run->takeNotices(), std::vector<std::string>{"the data folder " + dir.string() + " cannot be locked (" +
                                                              c.cause + "): this run's progress will not be saved"});
@@ -72,7 +67,7 @@ TEST(FolderLockCause, AFileSystemWithoutLocksIsWrittenWithoutOneAndToldOnce) {
     {
       StepHook hook;
       hook.fail(rt::FileStep::Lock, error);
-      auto run = start(dir);
+      auto run = runtimeOn(dir);
       EXPECT_TRUE(run->holdsDataFolder());
       auto so = run->store("zozarede");
       for (int level = 3; level <= 4; ++level) {
@@ -98,7 +93,7 @@ TEST(FolderLockCause, ALockAnotherHoldsStaysAnotherGamesUse) {
   {
     StepHook hook;
     hook.fail(rt::FileStep::Lock, EWOULDBLOCK);
-    auto run = start(dir);
+    auto run = runtimeOn(dir);
     EXPECT_FALSE(run->holdsDataFolder());
     EXPECT_EQ(run->takeNotices(), std::vector<std::string>{"another game is using the data folder " + dir.string() +
                                                            ": this run's progress will not be saved"});
@@ -143,7 +138,7 @@ TEST(FolderLockCause, TheLockIsNoChildsToKeep) {
 
 TEST(FolderLockCause, TheLockIsLetGoOnlyOnceTheWriterIsDone) {
   const fs::path dir = demo::freshDir();
-  auto run = start(dir);
+  auto run = runtimeOn(dir);
   ASSERT_TRUE(run->holdsDataFolder());
   // Work still on the writer when the runtime goes looks at the lock while
   // the runtime waits for it.

@@ -65,10 +65,8 @@ TEST(StoreToldEachTime, EveryLostSaveIsToldAndASaveAfterOneSaysSo) {
     SCOPED_TRACE(c.name);
     const fs::path dir = demo::freshDir();
     {
-      rt::RuntimeConfig config;
-      config.movie = demo::demoMovie();
-      config.dataDir = dir;
-      rt::Runtime run(config);
+      auto start = demo::runtimeOn(dir);
+      rt::Runtime& run = *start;
       int level = 2, saved = -1;
       for (const auto& a : c.attempts) {
         SCOPED_TRACE(&a - c.attempts.data());
@@ -195,10 +193,8 @@ TEST(StoreRecoveryTold, AFolderSyncThatFailsAfterTheRecoveryIsToldAsASavesIs) {
   const std::string saved = "{\"levelsUnlocked\": 3}";
   test_support::leftBehind(store, saved, saved, 4);
   {
-    rt::RuntimeConfig config;
-    config.movie = demo::demoMovie();
-    config.dataDir = dir;
-    rt::Runtime run(config);
+    auto start = demo::runtimeOn(dir);
+    rt::Runtime& run = *start;
     StepHook hook;
     hook.fail(rt::FileStep::SyncFolder, EIO);
     auto so = run.store("zozarede");
