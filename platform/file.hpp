@@ -124,7 +124,9 @@ class NewFile {
   /// entry's folder (made when missing) with O_EXCL, never through a link,
   /// and writes `bytes` in it. The sequence grows with every new file of the
   /// process and starts past those left in folders it tidied, so the newest
-  /// of an entry's files has the largest. An entry name longer than
+  /// of an entry's files has the largest (a leftover's raises it only so far
+  /// that it never runs past the 18 digits a name's reader takes: every name
+  /// written is one read back). An entry name longer than
   /// kNamePart bytes is cut, and the name says so (".cut<crc32 of the
   /// name>-" in place of ".tmp-"). Nothing, with `why` told, when it could
   /// not be written whole; no file is left behind then.
