@@ -411,6 +411,7 @@ void waitForWrites(rt::Runtime& runtime, Terminal& term) {
 void finishRun(Player& player, std::ostream& out, bool colour) {
   Terminal term(out, colour);
   auto& runtime = player.runtime();
+  runtime.retryFailedSaves();
   waitForWrites(runtime, term);
   // A failed write's lines are on the main thread's queue.
   try {

@@ -179,14 +179,17 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   // runtime's start from what a killed run left, is never written over.
   struct HeaderRefused {
     std::string store;
+    std::string why;  // empty: the folder already holds the store
   };
   if (!header.stores.empty())
     config.beforeBoot = [stores = header.stores](rt::Runtime& runtime) {
       for (const auto& v : stores) {
+        // A folder another game holds takes nothing of this run.
+        if (!runtime.holdsDataFolder()) throw HeaderRefused{v.store, runtime.dataFolderRefusal()};
         auto store = runtime.store(v.store);
         const bool there = std::filesystem::symlink_status(store->file()).type() != std::filesystem::file_type::not_found;
         // A store held by this run (what was left cannot be finished now) is progress too.
-        if (there || (runtime.holdsDataFolder() && !store->held().empty())) throw HeaderRefused{v.store};
+        if (there || (runtime.holdsDataFolder() && !store->held().empty())) throw HeaderRefused{v.store, ""};
       }
       for (const auto& v : stores) runtime.store(v.store)->data.set(v.key, rt::Value(v.value));
       for (const auto& v : stores) runtime.store(v.store)->flush();
@@ -210,6 +213,10 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     return stopped(runInteractive(player, InteractiveOptions{colour, ::isatty(STDOUT_FILENO) != 0 && !dumbTerminal(),
                                                              ::isatty(STDIN_FILENO) != 0, options.trace}));
   } catch (const HeaderRefused& refused) {
+    if (!refused.why.empty())
+      return usageError(options.script->string() + ": its header sets the store \"" + refused.store +
+                        "\", which cannot be written: " + refused.why + "; run the script without --data-dir, " +
+                        "or on a folder no other game uses");
     return usageError(options.script->string() + ": its header sets the store \"" + refused.store + "\", which " +
                       dataDir->string() + " already holds; it is left as it is: run the script without " +
                       "--data-dir, or on an empty folder");

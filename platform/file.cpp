@@ -192,14 +192,33 @@ std::string hex8(uint32_t v) {
   return buf;
 }
 
+/// The most digits a number of a name has: its reader (decimal) takes no more.
+constexpr size_t kMostDigits = 18;
+/// The largest sequence a name carries, all kMostDigits nines: a name the
+/// game writes is always one it reads back.
+constexpr uint64_t kLargestSequence = 999'999'999'999'999'999ull;
+static_assert(kLargestSequence + 1 == 1'000'000'000'000'000'000ull && kMostDigits == 18);
+/// How far the sequences of leftovers raise the process's own: a crafted
+/// name's huge sequence leaves the game more names than it could ever write.
+constexpr uint64_t kRaisedAtMost = 100'000'000'000'000'000ull;
+
 /// The last sequence a new file of this process took; raised past those a
-/// tidy-up finds.
+/// tidy-up finds (up to kRaisedAtMost).
 std::atomic<uint64_t> g_sequence{0};
 
 void raiseSequence(uint64_t seen) {
+  seen = std::min(seen, kRaisedAtMost);
   uint64_t now = g_sequence.load();
   while (now < seen && !g_sequence.compare_exchange_weak(now, seen)) {
   }
+}
+
+/// The sequence of the process's next new file; never past kLargestSequence.
+uint64_t nextSequence() {
+  uint64_t now = g_sequence.load();
+  while (!g_sequence.compare_exchange_weak(now, std::min(now + 1, kLargestSequence))) {
+  }
+  return std::min(now + 1, kLargestSequence);
 }
 
 constexpr size_t kNamePart = NewFile::kNamePart;
@@ -238,7 +257,7 @@ struct TemporaryName {
 };
 
 std::optional<uint64_t> decimal(std::string_view s) {
-  if (s.empty() || s.size() > 18) return std::nullopt;
+  if (s.empty() || s.size() > kMostDigits) return std::nullopt;
   uint64_t n = 0;
   for (char c : s) {
     if (c < '0' || c > '9') return std::nullopt;
@@ -307,6 +326,12 @@ std::optional<TemporaryName> parseTemporaryName(std::string_view name) {
     return t;
   }
   return std::nullopt;
+}
+
+/// A folder sync that failed after `entry` was put in place there.
+WriteFailure unsyncedFolder(const fs::path& folder, const std::string& entry, int error) {
+  return WriteFailure{error, "cannot sync the folder " + folder.string() + " after putting " + entry +
+                                 " in place: " + errnoText(error)};
 }
 
 /// The temporary name an older writer of this game used: ".<name>.tmp-<16 hex>".
@@ -421,7 +446,7 @@ std::optional<NewFile> NewFile::write(const fs::path& entry, std::span<const uin
   fs::path temporary;
   int fd = -1;
   for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-    temporary = folder / (prefix + std::to_string(++g_sequence) + tail);
+    temporary = folder / (prefix + std::to_string(nextSequence()) + tail);
     if (const int e = hookSays(FileStep::Create, temporary)) return fail(e, "cannot create " + temporary.string() + ": " + errnoText(e));
     // Never a file another writer made under the same name.
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -472,9 +497,10 @@ bool NewFile::commit(WriteFailure* why, Durability durability) {
   // Make the rename itself last.
   if (!synced) return true;
   const fs::path folder = entry_.has_parent_path() ? entry_.parent_path() : fs::path(".");
-  if ((e = syncFolder(folder)) != 0)
-    return fail(e, "cannot sync the folder " + folder.string() + " after putting " + entry_.filename().string() +
-                       " in place: " + errnoText(e));
+  if ((e = syncFolder(folder)) != 0) {
+    const WriteFailure failure = unsyncedFolder(folder, entry_.filename().string(), e);
+    return fail(failure.error, failure.reason);
+  }
   return true;
 }
 
@@ -502,21 +528,52 @@ FolderLock FolderLock::take(const fs::path& folder) {
   std::error_code ec;
   fs::create_directories(folder, ec);
   const fs::path file = folder / kLockName;
-  // A folder that takes no new file may still hold the lock file.
-  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
-  if (fd < 0 && (errno == EROFS || errno == EACCES)) fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  auto open = [&file](int flags) {
+    if (const int e = hookSays(FileStep::LockOpen, file)) {
+      errno = e;
+      return -1;
+    }
+    return ::open(file.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+  };
+  int fd = open(O_RDWR | O_CREAT);
   if (fd < 0) {
-    lock.error_ = errno;
-    return lock;
+    const int first = errno;
+    // A folder that takes no new file may still hold the lock file; when it
+    // does not, the first open's cause is the true one.
+    if (first == EROFS || first == EACCES) fd = open(O_RDONLY);
+    if (fd < 0) {
+      lock.error_ = errno == ELOOP ? ELOOP : first;
+      return lock;
+    }
   }
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    lock.error_ = errno == EWOULDBLOCK ? EWOULDBLOCK : errno;
+  for (;;) {
+    const int e = hookSays(FileStep::Lock, file);
+    if (e == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+    const int error = e ? e : errno;
+    if (error == EINTR) continue;
+    if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL) {
+      // A file system without locks (some network ones): written without
+      // one, as there is no other way to save there.
+      lock.fd_ = fd;
+      lock.error_ = error;
+      return lock;
+    }
+    lock.error_ = error;
     ::close(fd);
     return lock;
   }
   lock.fd_ = fd;
   return lock;
+}
+
+std::string FolderLock::told(const fs::path& folder) const {
+  if (held() && !withoutLock()) return "";
+  if (!held() && error_ == EWOULDBLOCK) return std::string(kInUse) + " " + folder.string();
+  const std::string cause = withoutLock()       ? "its file system does not lock files"
+                            : error_ == ELOOP ? std::string("its ") + kLockName + " is a link, which is not used"
+                                              : errnoText(error_);
+  return "the data folder " + folder.string() + " cannot be locked (" + cause + ")" +
+         (withoutLock() ? ": progress is saved, but another game on that folder would not be kept out" : "");
 }
 
 FolderLock::FolderLock(FolderLock&& other) noexcept
@@ -539,26 +596,27 @@ Unfinished finishInterruptedWrites(const fs::path& folder, const TidyRules& rule
   struct Candidate {
     fs::path path;
     TemporaryName name;
-    off_t bytes = 0;
   };
   std::vector<Candidate> mine;
   std::error_code ec;
-  size_t ours = 0;
-  // Every entry is looked at by name (cheap), but only ours count.
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end && ours < kSweepBound; it.increment(ec)) {
+  // The files read or removed; names are read without bound (it is cheap),
+  // so a file of the entry is never missed among others.
+  size_t looked = 0;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     const auto parsed = parseTemporaryName(name);
     const bool older = !parsed && olderTemporaryName(name);
     if (!parsed && !older) continue;
-    ++ours;
-    struct stat st {};
-    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     if (parsed) raiseSequence(parsed->sequence);
     if (!rules.entry.empty()) {
-      if (parsed && namesEntry(*parsed, rules.entry)) mine.push_back(Candidate{it->path(), *parsed, st.st_size});
-    } else if (older || !rules.keep || !rules.keep(parsed->part, parsed->whole)) {
-      ::unlink(it->path().c_str());
+      if (parsed && namesEntry(*parsed, rules.entry)) mine.push_back(Candidate{it->path(), *parsed});
+      continue;
     }
+    if (!older && rules.keep && rules.keep(parsed->part, parsed->whole)) continue;
+    if (looked == rules.bound) continue;
+    ++looked;
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(it->path().c_str());
   }
   Unfinished out;
   if (rules.entry.empty() || mine.empty()) return out;
@@ -581,9 +639,16 @@ Unfinished finishInterruptedWrites(const fs::path& folder, const TidyRules& rule
   }
   for (size_t i = 0; i < mine.size(); ++i) {
     const Candidate& c = mine[i];
+    // Older ones are never taken for newer: what is left unread waits,
+    // the store held, for a later start.
+    if (looked == rules.bound)
+      return keep("more flushes left by earlier runs than one start reads; the rest wait for the next start");
+    ++looked;
+    struct stat st {};
+    if (::lstat(c.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     // A file larger than any the entry may hold, or of another length than
     // its name says, is no whole flush: known bad, it goes unread.
-    if (c.name.size > rules.maxBytes || uint64_t(c.bytes) != c.name.size) {
+    if (c.name.size > rules.maxBytes || uint64_t(st.st_size) != c.name.size) {
       ::unlink(c.path.c_str());
       continue;
     }
@@ -610,11 +675,13 @@ Unfinished finishInterruptedWrites(const fs::path& folder, const TidyRules& rule
     e = hookSays(FileStep::Rename, c.path);
     if (e == 0 && ::rename(c.path.c_str(), entry.c_str()) != 0) e = errno;
     if (e) return keep("a flush left by an earlier run cannot be put in place now (" + errnoText(e) + ")", e);
-    syncFolder(folder);
+    if ((e = syncFolder(folder)) != 0) out.unsynced = unsyncedFolder(folder, rules.entry, e);
     return out;
   }
   return out;
 }
+
+int fileStepHook(FileStep step, const fs::path& path) { return hookSays(step, path); }
 
 void setFileStepHookForTest(std::function<int(FileStep, const fs::path&)> hook) {
   std::lock_guard<std::mutex> lock(g_hookMutex);

@@ -124,7 +124,9 @@ class NewFile {
   /// entry's folder (made when missing) with O_EXCL, never through a link,
   /// and writes `bytes` in it. The sequence grows with every new file of the
   /// process and starts past those left in folders it tidied, so the newest
-  /// of an entry's files has the largest. An entry name longer than
+  /// of an entry's files has the largest (a leftover's raises it only so far
+  /// that it never runs past the 18 digits a name's reader takes: every name
+  /// written is one read back). An entry name longer than
   /// kNamePart bytes is cut, and the name says so (".cut<crc32 of the
   /// name>-" in place of ".tmp-"). Nothing, with `why` told, when it could
   /// not be written whole; no file is left behind then.
@@ -177,27 +179,47 @@ bool takeSyncUnsupported();
 /// The advisory lock (flock) on the file kLockName in a data folder. The one
 /// runtime that holds it is the folder's only writer and the only one that
 /// tidies it; the kernel lets it go however its process ends, so a kill
-/// leaves no stale lock. Two takers conflict even in one process.
+/// leaves no stale lock. Two takers conflict even in one process. The lock
+/// file must stay while a game runs: a second game would lock a new one.
 class FolderLock {
  public:
   static constexpr const char* kLockName = "escape.lock";
+  /// Why a game does not write a folder another holds, in the player's
+  /// words; the folder follows.
+  static constexpr const char* kInUse = "another game is using the data folder";
   FolderLock() = default;
-  /// Takes the lock on `folder` (made when missing) without waiting.
+  /// Takes the lock on `folder` (made when missing) without waiting. Where
+  /// the file system does not lock files, the folder is held without a lock.
   static FolderLock take(const std::filesystem::path& folder);
   FolderLock(FolderLock&& other) noexcept;
   FolderLock& operator=(FolderLock&& other) noexcept;
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
   ~FolderLock();
+  /// Whether this taker writes the folder: it holds the lock, or the file
+  /// system has none (withoutLock).
   bool held() const { return fd_ >= 0; }
-  /// Not held: EWOULDBLOCK when another holds it, else the errno of the step
-  /// that failed.
+  /// Held, but the file system does not lock files (ENOLCK, EOPNOTSUPP,
+  /// ENOSYS, EINVAL): another game on the folder would not be kept out.
+  bool withoutLock() const { return held() && error_ != 0; }
+  /// Not held: EWOULDBLOCK when another holds it, ELOOP when the lock file
+  /// is a link, else the errno of the first step that failed (the open that
+  /// would make the file, not a read-only open tried after it). Held
+  /// without a lock: the lock's errno.
   int error() const { return error_; }
+  /// What the player is told of `folder` for this lock: why it is not
+  /// written ("another game is using the data folder DIR", "the data folder
+  /// DIR cannot be locked (CAUSE)"), or that it is written without a lock;
+  /// empty when held with one.
+  std::string told(const std::filesystem::path& folder) const;
 
  private:
   int fd_ = -1;
   int error_ = 0;
 };
+
+/// The most files one tidy-up reads or removes.
+inline constexpr size_t kSweepBound = 10000;
 
 /// How a tidy-up treats the new files left in a folder.
 struct TidyRules {
@@ -213,6 +235,8 @@ struct TidyRules {
   size_t maxBytes = 0;
   /// Whether a whole file's bytes may stand as the entry; null: all may.
   std::function<bool(std::span<const uint8_t>)> accepts;
+  /// The most files a tidy-up reads or removes; names are read without bound.
+  size_t bound = kSweepBound;
 };
 
 /// The files of an entry a tidy-up left because they could not be finished
@@ -223,6 +247,10 @@ struct Unfinished {
   std::string reason;  // empty: finished
   int error = 0;
   bool notRegularEntry = false;  // a link, folder, FIFO ... stands as the entry
+  /// Finished, but the folder sync after the rename failed: the flush is in
+  /// place, not yet sure to outlive a power cut, as after a save whose
+  /// commit failed there.
+  std::optional<WriteFailure> unsynced;
 };
 
 /// Tidies the new files that writes of `folder` left when their process
@@ -231,17 +259,35 @@ struct Unfinished {
 /// there is then a leftover, and each is newer than its entry (the one
 /// writer removes a superseded or failed file before it puts a later one in
 /// place). Only our own names are touched (never what merely ends like
-/// them), only regular files, and at most kSweepBound of ours are looked at
-/// however many other entries the folder holds. What a read, sync or rename
+/// them), and only regular files. Every name of the folder is read, so that
+/// no file of the entry is missed however many others the folder holds, but
+/// at most `rules.bound` files are read or removed: the entry's files are
+/// read newest first, and those a start could not read within the bound are
+/// left for a later one, told as unfinished. What a read, sync or rename
 /// could not do now is left for a later start (and told), never removed.
 Unfinished finishInterruptedWrites(const std::filesystem::path& folder, const TidyRules& rules);
-inline constexpr size_t kSweepBound = 10000;
 
 /// Test seam: the steps of the data folder's reads and writes.
-enum class FileStep { Open, Create, Write, Sync, Rename, SyncFolder };
+enum class FileStep {
+  Open,
+  Create,
+  Write,
+  Sync,
+  Rename,
+  SyncFolder,
+  /// The opens of a data folder's lock file (kLockName).
+  LockOpen,
+  /// The lock itself (flock) on that file.
+  Lock,
+  /// A store's open waits for the writes of its file still in flight (told
+  /// only when there are some, before it waits; the hook's errno is not used).
+  AwaitWrites
+};
 /// Test seam: each step is told to the hook (from any thread) before it is
 /// taken; an errno it returns fails the step as the system would. Null
 /// removes the hook. Free when no hook is set.
 void setFileStepHookForTest(std::function<int(FileStep, const std::filesystem::path&)> hook);
+/// Test seam: tells the hook a step taken outside this file; its errno, or 0.
+int fileStepHook(FileStep step, const std::filesystem::path& path);
 
 }  // namespace rt

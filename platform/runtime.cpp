@@ -51,6 +51,7 @@ Runtime::Runtime(RuntimeConfig config) : config_(std::move(config)) {
   // put in place when the store opens); another game on the folder is told
   // at once and plays in memory.
   dataLock_ = std::make_unique<FolderLock>(FolderLock::take(config_.dataDir));
+  const std::string told = dataLock_->told(config_.dataDir);
   if (dataLock_->held()) {
     TidyRules rules;
     rules.keep = [](std::string_view part, bool whole) {
@@ -58,13 +59,15 @@ Runtime::Runtime(RuntimeConfig config) : config_(std::move(config)) {
     };
     finishInterruptedWrites(config_.dataDir, rules);
     finishInterruptedWrites(config_.dataDir / "app-storage", TidyRules{});
+    // A file system without locks: saved all the same, and said once.
+    if (!told.empty()) {
+      trace(told);
+      notice(told);
+    }
   } else {
-    const std::string why = dataLock_->error() == EWOULDBLOCK
-                                ? "another game is using the data folder " + config_.dataDir.string()
-                                : "the data folder " + config_.dataDir.string() + " cannot be locked (" +
-                                      errnoText(dataLock_->error()) + ")";
-    trace(why + "; nothing is written there this run");
-    notice(why + ": this run's progress will not be saved");
+    dataFolderRefusal_ = told;
+    trace(told + "; nothing is written there this run");
+    notice(told + ": this run's progress will not be saved");
   }
   stage_ = std::make_shared<Stage>();
   stage_->frameRate = config_.movie->frameRate;
@@ -440,10 +443,29 @@ std::vector<std::string> Runtime::takeTrace() {
   return out;
 }
 
-void Runtime::notice(const std::string& line) {
-  // Bounded: each line is told once, and there are only so many causes.
-  if (std::find(notices_.begin(), notices_.end(), line) != notices_.end() || notices_.size() >= 100) return;
+bool Runtime::notice(const std::string& line, Telling telling) {
+  // Bounded: there are only so many causes told once, and so many lines
+  // waiting for the screen.
+  constexpr size_t kMostLines = 100;
+  if (noticesTaken_ == notices_.size()) {
+    notices_.clear();
+    noticesTaken_ = 0;
+  }
+  const auto waiting = notices_.begin() + static_cast<std::ptrdiff_t>(noticesTaken_);
+  if (notices_.size() - noticesTaken_ >= kMostLines || std::find(waiting, notices_.end(), line) != notices_.end())
+    return false;
+  if (telling == Telling::OnceARun) {
+    if (toldOnce_.size() >= kMostLines || !toldOnce_.insert(line).second) return false;
+  }
   notices_.push_back(line);
+  return true;
+}
+
+bool Runtime::noticeLoss(const std::string& line, uint64_t savesBefore) {
+  if (line == lastLoss_ && savesBefore == lastLossSaves_) return false;
+  lastLoss_ = line;
+  lastLossSaves_ = savesBefore;
+  return notice(line, Telling::EachTime);
 }
 
 std::vector<std::string> Runtime::takeNotices() {
@@ -469,6 +491,9 @@ std::shared_ptr<SharedObject> Runtime::store(const std::string& name) {
   return s;
 }
 
+void Runtime::retryFailedSaves() {
+  for (auto& [name, store] : stores_) store->retryIfUnsaved();
+}
 
 void Runtime::openUrl(const std::string& url, const std::string& window) {
   opened_.push_back(OpenedUrl{url, window});

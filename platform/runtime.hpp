@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -117,6 +118,9 @@ class Runtime {
   /// does not, because another game uses the folder, tells so at once and
   /// plays in memory.
   bool holdsDataFolder() const;
+  /// Why this runtime does not write its data folder, in the player's words
+  /// ("another game is using the data folder DIR"); empty when it does.
+  const std::string& dataFolderRefusal() const { return dataFolderRefusal_; }
 
   // --- library classes ---------------------------------------------------
   using Factory = std::function<std::shared_ptr<DisplayObject>()>;
@@ -206,10 +210,26 @@ class Runtime {
   std::vector<std::string> takeTrace();
 
   // --- the player's screen ---------------------------------------------------
+  /// How often a notice line is told.
+  enum class Telling {
+    /// Once a run: a line already told this run is not told again.
+    OnceARun,
+    /// Each time it happens (a save lost after one that succeeded); the
+    /// caller folds the repeats that say nothing new. Only a line still
+    /// waiting to be shown is not queued twice.
+    EachTime
+  };
   /// Tells the player a line on the screen (a store that cannot be read or
-  /// written, a page the browser could not open); main thread. A line
-  /// already told this run is not told again.
-  void notice(const std::string& line);
+  /// written, a page the browser could not open); main thread. Whether it
+  /// was queued (not folded, and within the bound of lines waiting).
+  bool notice(const std::string& line, Telling telling = Telling::OnceARun);
+  /// Tells the line of a lost save (main thread) each time, but folds a
+  /// repeat of the last one told when no save was counted between them
+  /// (`savesBefore`: savesCounted() when it was lost).
+  bool noticeLoss(const std::string& line, uint64_t savesBefore);
+  /// Counts a store write that reached the disk (any thread).
+  void countSave() { saves_.fetch_add(1, std::memory_order_relaxed); }
+  uint64_t savesCounted() const { return saves_.load(std::memory_order_relaxed); }
   /// Lines told since the last call, with those of the desktop's openers
   /// that have ended since (one that failed is told).
   std::vector<std::string> takeNotices();
@@ -223,6 +243,11 @@ class Runtime {
 
   // --- stores ----------------------------------------------------------------
   std::shared_ptr<SharedObject> store(const std::string& name);
+  /// The end of a run's one more try at the saves that failed: each store
+  /// whose last write failed (or whose writes still in flight end in
+  /// failure) is written once more, after the writes queued before it, and
+  /// what becomes of it is told. Call it before waiting for the writes.
+  void retryFailedSaves();
 
   // --- URLs ------------------------------------------------------------------
   /// Records the address; with openUrlsOnDesktop also starts the desktop's
@@ -243,6 +268,7 @@ class Runtime {
   RuntimeConfig config_;
   /// Taken first and let go last, after the workers that write.
   std::unique_ptr<FolderLock> dataLock_;
+  std::string dataFolderRefusal_;
   std::shared_ptr<Stage> stage_;
   std::shared_ptr<MovieClip> root_;
   std::unordered_map<std::string, Factory> classes_;
@@ -285,6 +311,12 @@ class Runtime {
 
   std::vector<std::string> notices_;
   size_t noticesTaken_ = 0;
+  /// The lines told once a run so far.
+  std::set<std::string, std::less<>> toldOnce_;
+  std::atomic<uint64_t> saves_{0};
+  /// The last lost save told, and the saves counted when it was lost.
+  std::string lastLoss_;
+  uint64_t lastLossSaves_ = 0;
   std::deque<std::string> trace_;
   size_t traceTaken_ = 0;
   std::map<std::string, double> soundLengths_;

@@ -73,6 +73,8 @@ std::optional<Value> fromJson(const json& j) {
 }
 
 
+Runtime* currentRuntime() { return Runtime::hasCurrent() ? &Runtime::current() : nullptr; }
+
 void traceLine(const std::string& s) {
   if (Runtime::hasCurrent()) Runtime::current().trace(oneLine(s));
 }
@@ -173,6 +175,10 @@ class Writes {
   }
   void await(const std::string& file) {
     std::unique_lock<std::mutex> lock(m_);
+    if (files_.find(file) == files_.end()) return;
+    lock.unlock();
+    fileStepHook(FileStep::AwaitWrites, file);
+    lock.lock();
     done_.wait(lock, [&] { return files_.find(file) == files_.end(); });
   }
 
@@ -360,12 +366,90 @@ RawMembers splitMembers(std::string_view t) {
 }
 }  // namespace
 
-/// The ticket of the newest flush: a writer's job whose ticket is older
-/// finds a newer job behind it and removes its own file, on the writer.
+/// What a write's outcome tells: its trace line and notice (each may be
+/// empty). A lost save's notice is told each time, but a repeat of the last
+/// one told with no save between (`savesBefore`: the runtime's count of
+/// saves when it was lost) is folded (Runtime::noticeLoss).
+struct Told {
+  std::string trace;
+  std::string note;
+  bool loss = false;
+  uint64_t savesBefore = 0;
+};
+
+namespace {
+/// A failed write's lines.
+Told failureTold(const std::string& name, const fs::path& file, const WriteFailure& why) {
+  return {oneLine("store \"" + name + "\" could not be written (" + why.reason + "): " + file.string()),
+          oneLine("progress could not be saved: " + plainCause(why)), true};
+}
+}  // namespace
+
 struct SharedObject::Pending {
+  /// The ticket of the newest flush handed to the writer: a writer's job
+  /// whose ticket is older finds a newer job behind it and removes its own
+  /// file, on the writer.
   std::atomic<uint64_t> latest{0};
-  /// Whether the store's writes were told that the file system does not sync.
-  std::atomic<bool> toldSyncUnsupported{false};
+
+  /// Records the outcome of the write of flush number `attempt` for the
+  /// runtime that wrote it (if any): a failure (its lines) or a save (null),
+  /// and returns what it tells. A failure is traced and told as a loss; a
+  /// save counts on the runtime, and one after a failure of the store says
+  /// so. The outcome of a flush older than one already known stands for
+  /// nothing more. `handed`: the write was the writer's (and is no longer in
+  /// flight).
+  Told settle(uint64_t attempt, const Told* failure, bool handed, Runtime* runtime, const std::string& name,
+              const fs::path& file) {
+    std::lock_guard<std::mutex> lock(m);
+    if (handed) --inFlight;
+    if (!failure && runtime) runtime->countSave();
+    Told out;
+    if (failure) {
+      out = *failure;
+      out.savesBefore = runtime ? runtime->savesCounted() : 0;
+      if (attempt < settled) out.note.clear();
+    }
+    if (attempt < settled) return out;
+    settled = attempt;
+    unsaved = failure != nullptr;
+    if (failure) {
+      lost = true;
+      return out;
+    }
+    if (!lost) return out;
+    lost = false;
+    return {"store \"" + name + "\" written after a failed write: " + file.string(), "progress is saved again"};
+  }
+  /// A write that is handed to the writer, counted in flight until settled.
+  void handed() {
+    std::lock_guard<std::mutex> lock(m);
+    ++inFlight;
+  }
+  /// A write handed to the writer that wrote nothing (superseded, or not
+  /// needed): no longer in flight, and no outcome.
+  void unhand() {
+    std::lock_guard<std::mutex> lock(m);
+    --inFlight;
+  }
+  /// Whether the last write failed, or one still in flight may have.
+  bool mayBeUnsaved() {
+    std::lock_guard<std::mutex> lock(m);
+    return unsaved || inFlight > 0;
+  }
+  bool lastFailed() {
+    std::lock_guard<std::mutex> lock(m);
+    return unsaved;
+  }
+  /// The next flush's number (main thread).
+  uint64_t nextAttempt() { return ++attempts; }
+
+ private:
+  std::mutex m;
+  uint64_t attempts = 0;
+  uint64_t settled = 0;  // the flush of the newest outcome known
+  bool unsaved = false;  // that outcome was a failure
+  bool lost = false;     // a write failed since the last save
+  int inFlight = 0;
 };
 
 Value StoreData::get(std::string_view key) const {
@@ -472,22 +556,27 @@ SharedObject::~SharedObject() = default;
 bool SharedObject::claimFolder() {
   if (folder_ == Folder::Unknown) {
     const fs::path folder = folderOf(file_);
-    int error = EWOULDBLOCK;
     bool ours = false;
+    std::string refused;
     if (Runtime::hasCurrent() && sameFolder(Runtime::current().dataDir(), folder)) {
       ours = Runtime::current().holdsDataFolder();
+      refused = Runtime::current().dataFolderRefusal();
     } else {
       // A store on its own, in a folder no runtime here uses, holds the
       // folder itself while it lives.
       ownLock_ = std::make_unique<FolderLock>(FolderLock::take(folder));
       ours = ownLock_->held();
-      error = ownLock_->error();
-      if (!ours) ownLock_.reset();
+      refused = ownLock_->told(folder);
+      if (!ours) {
+        ownLock_.reset();
+      } else if (!refused.empty()) {
+        // Written without a lock: said once.
+        traceLine(refused);
+        noticeLine(refused);
+      }
     }
     folder_ = ours ? Folder::Ours : Folder::Refused;
-    if (!ours)
-      refused_ = error == EWOULDBLOCK ? "another game is using the data folder"
-                                      : "the data folder cannot be locked: " + errnoText(error);
+    if (!ours) refused_ = refused;
   }
   if (folder_ == Folder::Refused) held_ = refused_;
   return folder_ == Folder::Ours;
@@ -569,6 +658,12 @@ void SharedObject::open() {
     hold(left.reason, file_.string() + ": " + left.reason);
     return;
   }
+  if (left.unsynced) {
+    // In place, but not yet sure to outlive a power cut: a save that failed,
+    // tried again with the next flush or at the end of the run.
+    const Told failure = failureTold(name_, file_, *left.unsynced);
+    tell(pending_->settle(pending_->nextAttempt(), &failure, false, currentRuntime(), name_, file_));
+  }
   if (file.fault == FileBytes::Fault::Missing) return;
   if (file.fault == FileBytes::Fault::Unreadable) {
     // A passing fault (too many open files, permissions, the disk): the
@@ -639,7 +734,7 @@ void SharedObject::open() {
       setAside(why);
     } else {
       traceLine("store \"" + name_ + "\" could not be read (" + why + "); " + file_.string() +
-                " is left as it is: another game uses the folder");
+                " is left as it is: " + held_);
     }
     return;
   }
@@ -697,20 +792,31 @@ SharedObject::TextFault SharedObject::serialize(std::string& text) {
   return TextFault::None;
 }
 
-void SharedObject::failed(const WriteFailure& why) {
-  traceLine("store \"" + name_ + "\" could not be written (" + why.reason + "): " + file_.string());
-  noticeLine("progress could not be saved: " + plainCause(why));
+namespace {
+/// Traces and tells what a write's outcome tells, on the runtime's main thread.
+void tellOn(Runtime& runtime, const Told& told) {
+  if (!told.trace.empty()) runtime.trace(told.trace);
+  if (told.note.empty()) return;
+  if (told.loss)
+    runtime.noticeLoss(told.note, told.savesBefore);
+  else
+    runtime.notice(told.note, Runtime::Telling::EachTime);
+}
+}  // namespace
+
+void SharedObject::tell(const Told& told) {
+  if (Runtime* runtime = currentRuntime()) tellOn(*runtime, told);
 }
 
 namespace {
-/// Tells, once for a store, that the data folder's file system does not
+/// Tells, once for the runtime, that the data folder's file system does not
 /// sync: saves go on, but may not outlive a power cut.
-void tellSyncUnsupported(Runtime* runtime, std::atomic<bool>& told) {
-  if (!takeSyncUnsupported() || told.exchange(true) || !runtime) return;
-  const std::string line = "the data folder's file system does not sync files: progress is saved, but may not outlive a power cut";
-  runtime->post([runtime, line] {
-    runtime->trace(line);
-    runtime->notice(line);
+void tellSyncUnsupported(Runtime* runtime) {
+  if (!takeSyncUnsupported() || !runtime) return;
+  runtime->post([runtime] {
+    const std::string line =
+        "the data folder's file system does not sync files: progress is saved, but may not outlive a power cut";
+    if (runtime->notice(line)) runtime->trace(line);
   });
 }
 }  // namespace
@@ -724,60 +830,104 @@ bool SharedObject::flush() {
     heldTraced_ = true;
     return false;
   }
+  const uint64_t attempt = pending_->nextAttempt();
+  auto fail = [&](const Told& failure) {
+    tell(pending_->settle(attempt, &failure, false, currentRuntime(), name_, file_));
+    return false;
+  };
   std::string text;
   switch (serialize(text)) {
     case TextFault::None: break;
     case TextFault::TooLarge:
       // Its reader would refuse it and set the store aside: the file keeps
       // what it held.
-      traceLine("store \"" + name_ + "\" not written: " + text + "; " + file_.string() + " keeps what it held");
-      noticeLine("progress could not be saved: it is larger than a store may be");
-      return false;
-    case TextFault::Unwritable: failed(WriteFailure{0, text}); return false;
+      return fail({"store \"" + name_ + "\" not written: " + text + "; " + file_.string() + " keeps what it held",
+                   "progress could not be saved: it is larger than a store may be"});
+    case TextFault::Unwritable: return fail(failureTold(name_, file_, WriteFailure{0, text}));
   }
   // The text goes to a new file beside the store's now, on this thread, so
   // that a flush that has returned outlives the process even if it is killed
   // at once; the writer syncs it and puts it in place.
   WriteFailure why;
   std::optional<NewFile> prepared = NewFile::write(file_, bytesOf(text), &why);
-  if (!prepared) {
-    failed(why);
-    return false;
-  }
+  if (!prepared) return fail(failureTold(name_, file_, why));
+  return hand(attempt, std::move(prepared), {});
+}
+
+void SharedObject::retryIfUnsaved() {
+  if (folder_ != Folder::Ours || !held_.empty() || !pending_->mayBeUnsaved()) return;
+  // The text as the store holds it now, written by the writer after what it
+  // has queued, only if the last of those failed.
+  std::string text;
+  if (serialize(text) != TextFault::None) return;  // told by the flush that found it
+  hand(pending_->nextAttempt(), std::nullopt, std::move(text));
+}
+
+bool SharedObject::hand(uint64_t attempt, std::optional<NewFile> prepared, std::string text) {
   // The write itself, once: the newest flush of this store is put in place;
-  // one with a newer one behind it removes its own file (on the writer).
-  // Whatever it throws is a failed write.
+  // one with a newer one behind it removes its own file (on the writer). A
+  // write once more (no file prepared) writes `text` only if the last write
+  // before it failed and no flush came after it. Whatever it throws is a
+  // failed write.
   struct Job {
-    Job(std::shared_ptr<Pending> p, uint64_t t, NewFile f) : pending(std::move(p)), ticket(t), file(std::move(f)) {}
     std::shared_ptr<Pending> pending;
     uint64_t ticket;
-    NewFile file;
+    std::optional<NewFile> file;
+    std::string text;
+    fs::path entry;
     std::atomic<bool> taken{false};
   };
-  auto job = std::make_shared<Job>(pending_, ++pending_->latest, std::move(*prepared));
-  auto write = [job]() -> std::optional<WriteFailure> {
-    if (job->taken.exchange(true)) return std::nullopt;
+  struct Outcome {
+    bool wrote = false;  // false: nothing written, and nothing to tell
+    std::optional<WriteFailure> failure;
+  };
+  const bool again = !prepared;
+  auto job = std::make_shared<Job>();
+  job->pending = pending_;
+  job->ticket = again ? pending_->latest.load() : ++pending_->latest;
+  job->file = std::move(prepared);
+  job->text = std::move(text);
+  job->entry = file_;
+  auto write = [job]() -> Outcome {
+    if (job->taken.exchange(true)) return {};
     try {
       if (job->pending->latest.load() != job->ticket) {
-        job->file.discard();
-        return std::nullopt;
+        if (job->file) job->file->discard();
+        return {};
+      }
+      if (!job->file) {
+        if (!job->pending->lastFailed()) return {};
+        WriteFailure why;
+        job->file = NewFile::write(job->entry, bytesOf(job->text), &why);
+        if (!job->file) return {true, why};
       }
       if (g_throwInNextWrite.exchange(false)) throw std::runtime_error("a write that throws, on purpose");
       if (g_failNextRename.exchange(false)) {
-        job->file.discard();
-        return WriteFailure{0, "the rename was failed on purpose"};
+        job->file->discard();
+        return {true, WriteFailure{0, "the rename was failed on purpose"}};
       }
       WriteFailure failure;
-      if (job->file.commit(&failure)) return std::nullopt;
-      return failure;
+      if (job->file->commit(&failure)) return {true, std::nullopt};
+      return {true, failure};
     } catch (const std::exception& e) {
-      job->file.discard();
-      return WriteFailure{0, std::string("the write raised an error: ") + e.what()};
+      if (job->file) job->file->discard();
+      return {true, WriteFailure{0, std::string("the write raised an error: ") + e.what()}};
     } catch (...) {
-      job->file.discard();
-      return WriteFailure{0, "the write raised an error"};
+      if (job->file) job->file->discard();
+      return {true, WriteFailure{0, "the write raised an error"}};
     }
   };
+  // What the outcome tells; null for a write that was not made.
+  auto told = [job, attempt, name = name_, file = file_](const Outcome& outcome, Runtime* runtime) -> Told {
+    if (!outcome.wrote) {
+      job->pending->unhand();
+      return {};
+    }
+    std::optional<Told> failure;
+    if (outcome.failure) failure = failureTold(name, file, *outcome.failure);
+    return job->pending->settle(attempt, failure ? &*failure : nullptr, true, runtime, name, file);
+  };
+  pending_->handed();
   if (Runtime::hasCurrent()) {
     Runtime& runtime = Runtime::current();
     // Counted as in flight until it is written and what it found posted,
@@ -786,19 +936,14 @@ bool SharedObject::flush() {
     auto ticket = std::make_shared<Writes::Ticket>(runtime, file_);
     try {
       // The runtime joins its writer before it goes: the job may hold it.
-      runtime.storeWriter().submit([write, ticket, pending = pending_, runtime = &runtime, file = file_,
-                                    name = name_]() mutable {
+      runtime.storeWriter().submit([write, told, ticket, runtime = &runtime]() mutable {
         const std::shared_ptr<Writes::Ticket> done = std::move(ticket);
-        std::optional<WriteFailure> failure = write();
-        tellSyncUnsupported(runtime, pending->toldSyncUnsupported);
-        if (!failure) return;
+        const Outcome outcome = write();
+        tellSyncUnsupported(runtime);
         try {
-          std::string line = oneLine("store \"" + name + "\" could not be written (" + failure->reason + "): " + file.string());
-          std::string note = oneLine("progress could not be saved: " + plainCause(*failure));
-          runtime->post([runtime, line = std::move(line), note = std::move(note)] {
-            runtime->trace(line);
-            runtime->notice(note);
-          });
+          Told lines = told(outcome, runtime);
+          if (lines.trace.empty() && lines.note.empty()) return;
+          runtime->post([runtime, lines = std::move(lines)] { tellOn(*runtime, lines); });
         } catch (...) {
           // No memory left to tell it: the next flush writes everything again.
         }
@@ -809,13 +954,10 @@ bool SharedObject::flush() {
       // of the job).
     }
   }
-  std::optional<WriteFailure> failure = write();
-  tellSyncUnsupported(Runtime::hasCurrent() ? &Runtime::current() : nullptr, pending_->toldSyncUnsupported);
-  if (failure) {
-    failed(*failure);
-    return false;
-  }
-  return true;
+  const Outcome outcome = write();
+  tellSyncUnsupported(currentRuntime());
+  tell(told(outcome, currentRuntime()));
+  return !outcome.failure;
 }
 
 }  // namespace rt

@@ -17,6 +17,8 @@ namespace rt {
 
 struct WriteFailure;
 class FolderLock;
+class NewFile;
+struct Told;
 
 class StoreData {
  public:
@@ -66,9 +68,11 @@ class SharedObject {
   /// order asked, and a flush still queued when the same store flushes again
   /// is not put in place (the writer removes its file; the newer one is put
   /// in place in its own turn). A write that fails is traced and told on the
-  /// player's screen (once per cause), at once or, from the writer, at a
-  /// later tick; as every flush writes everything, the next flush writes what
-  /// it could not. The runtime writes what is queued before it goes, even for
+  /// player's screen each time (a repeat of the last loss told, with nothing
+  /// saved between, is folded), at once or, from the writer, at a later
+  /// tick; as every flush writes everything, the next flush writes what it
+  /// could not, and a save after a failure says so. The store stays unsaved
+  /// until then: retryIfUnsaved writes it once more. The runtime writes what is queued before it goes, even for
   /// stores already gone. Text that is not UTF-8 is written with U+FFFD in
   /// place of the bad bytes; a store too large to be written indented is
   /// written compact. True when the text was handed to the writer (or, with
@@ -112,6 +116,12 @@ class SharedObject {
   /// holds the folder); empty when it writes.
   const std::string& held() const { return held_; }
 
+  /// Writes the store once more if its last write failed (or one still in
+  /// flight does): after the writes queued before, by the writer, and only
+  /// when no flush came after them. The end of a run calls it (see
+  /// Runtime::retryFailedSaves).
+  void retryIfUnsaved();
+
   /// Test hook: fail the next write after the temporary file is written.
   static void failNextRenameForTest();
   /// Test hook: the next write on the writer's thread throws.
@@ -130,7 +140,12 @@ class SharedObject {
   bool takesLeftover(std::span<const uint8_t> bytes) const;
   void setAside(const std::string& why);
   void hold(const std::string& why, const std::string& shown);
-  void failed(const WriteFailure& why);
+  /// Traces and tells what a write's outcome tells (main thread).
+  void tell(const Told& told);
+  /// Hands the write of flush number `attempt` to the writer: the new file
+  /// prepared, or, with none, `text` written once more if the last write
+  /// failed. Whether it was handed (or, with no writer, written).
+  bool hand(uint64_t attempt, std::optional<NewFile> prepared, std::string text);
   std::string name_;
   std::filesystem::path file_;
   std::shared_ptr<Pending> pending_;

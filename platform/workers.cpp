@@ -15,7 +15,7 @@ namespace rt {
 struct WorkerPool::State {
   std::mutex m;
   std::condition_variable cv;      // work queued, or stopping
-  std::condition_variable idleCv;  // a piece of work ended
+  std::condition_variable idleCv;  // a piece of work ended, or stopping
   std::deque<std::function<void()>> queue;
   std::vector<std::thread> threads;
   int maxThreads = 0;
@@ -70,6 +70,7 @@ WorkerPool::~WorkerPool() {
     state_->stopping = true;
   }
   state_->cv.notify_all();
+  state_->idleCv.notify_all();
   for (std::thread& t : state_->threads) t.join();
 }
 
@@ -97,6 +98,12 @@ void WorkerPool::waitIdle() {
   State& s = *state_;
   std::unique_lock<std::mutex> lock(s.m);
   s.idleCv.wait(lock, [&s] { return s.queue.empty() && s.running == 0; });
+}
+
+void WorkerPool::waitUntilEnding() {
+  State& s = *state_;
+  std::unique_lock<std::mutex> lock(s.m);
+  s.idleCv.wait(lock, [&s] { return s.stopping; });
 }
 
 }  // namespace rt

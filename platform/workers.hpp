@@ -35,6 +35,10 @@ class WorkerPool {
   void submit(std::function<void()> work);
   /// Blocks until everything submitted so far has run.
   void waitIdle();
+  /// Blocks until the pool has begun to end (its owner is letting it go):
+  /// for work of its own that must see what its owner does while it waits
+  /// for it. Never call it from outside the pool's work before its end.
+  void waitUntilEnding();
 
  private:
   struct State;

@@ -80,7 +80,7 @@ std::shared_ptr<IconCache> IconCache::open() {
   if (!usable)
     rt::trace(std::string("the icon cache is not used: ") + (rt::Runtime::current().holdsDataFolder()
                                                                  ? "app-storage in the data folder is not a folder"
-                                                                 : "another game uses the data folder"));
+                                                                 : rt::Runtime::current().dataFolderRefusal()));
   const Limits limits{settings().iconCacheBytes, settings().iconCacheFiles};
   return std::shared_ptr<IconCache>(new IconCache(std::move(dir), usable, &rt::Runtime::current(), limits));
 }

@@ -9,11 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -119,6 +122,68 @@ TEST_F(StoreFaultRun, AHeaderNeverWritesOverProgressAKilledRunLeft) {
     kept << std::ifstream(data / "zozarede.json").rdbuf();
     EXPECT_EQ(kept.str(), saved);
     fs::remove(data / "zozarede.json");
+  }
+}
+
+struct LostSaveCase {
+  const char* name;
+  const char* script;     // a playthrough of tests/e2e
+  rt::FileStep step;      // the step of a store save that fails
+  int error;
+  std::vector<size_t> failing;  // which of the store's saves fail (0: the start's)
+  size_t toldFailed, toldSaved;
+  int kept;  // levelsUnlocked on the disk after the run
+};
+
+TEST_F(StoreFaultRun, ALostSaveIsToldEachTimeAndTheEndOfTheRunTriesItAgain) {
+  const LostSaveCase cases[] = {
+      // The start's save fails, unlock 3 is saved, unlock 4 fails as the
+      // first did: told twice; the end of the run saves it.
+      {"the disk fails the 1st and 3rd rename", "level02.play", rt::FileStep::Rename, EIO, {0, 2},
+       2, 2, 4},
+      // The disk is full when level 1 is done; then space is freed.
+      {"the disk is full for the unlock", "level01.play", rt::FileStep::Write, ENOSPC, {1}, 1, 1, 3},
+  };
+  const std::map<int, std::string> said = {{EIO, "the disk reported an input/output error"},
+                                           {ENOSPC, "the disk is full"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path data = base_ / ("data-" + std::to_string(&c - cases));
+    fs::create_directories(data);
+    std::ofstream(data / "zozarede.json") << R"({"levelsUnlocked": 2})";
+    std::mutex m;
+    std::map<rt::FileStep, size_t> seen;
+    rt::setFileStepHookForTest([&](rt::FileStep step, const fs::path& p) {
+      if (p.filename().string().rfind(".zozarede.json.tmp-", 0) != 0) return 0;
+      std::lock_guard<std::mutex> lock(m);
+      const size_t n = seen[step]++;
+      return step == c.step && std::find(c.failing.begin(), c.failing.end(), n) != c.failing.end() ? c.error : 0;
+    });
+    auto r = run({"--script", std::string(ESCAPE_SOURCE_DIR) + "/tests/e2e/" + c.script, "--data-dir", data.string(),
+                  "--ads", "never"});
+    rt::setFileStepHookForTest(nullptr);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(app_test::count(r.out, "! progress could not be saved: " + said.at(c.error) + "\n"), c.toldFailed) << r.out;
+    EXPECT_EQ(app_test::count(r.out, "! progress is saved again\n"), c.toldSaved) << r.out;
+    std::stringstream kept;
+    kept << std::ifstream(data / "zozarede.json").rdbuf();
+    EXPECT_NE(kept.str().find("\"levelsUnlocked\": " + std::to_string(c.kept)), std::string::npos) << kept.str();
+  }
+}
+
+TEST_F(StoreFaultRun, AHeaderOnAFolderAnotherGameHoldsSaysSo) {
+  for (const bool stored : {false, true}) {
+    SCOPED_TRACE(stored ? "the store there" : "no store there");
+    const fs::path data = base_ / (stored ? "stored" : "empty");
+    fs::create_directories(data);
+    if (stored) std::ofstream(data / "zozarede.json") << R"({"levelsUnlocked": 3})";
+    rt::FolderLock other = rt::FolderLock::take(data);
+    ASSERT_TRUE(other.held());
+    auto r = run({"--script", script("# store: zozarede levelsUnlocked 4\nlook\n").string(), "--data-dir", data.string()});
+    EXPECT_EQ(r.code, 2) << r.out;
+    EXPECT_NE(r.err.find("another game is using the data folder " + data.string()), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("already holds"), std::string::npos) << r.err;
+    EXPECT_EQ(fs::exists(data / "zozarede.json"), stored);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -28,6 +29,16 @@ inline bool contains(const std::vector<std::string>& lines, const std::string& p
   for (const auto& l : lines)
     if (l.find(part) != std::string::npos) return true;
   return false;
+}
+
+/// Entries of a folder whose names hold `part`.
+inline std::vector<std::string> namesWith(const std::filesystem::path& dir, const std::string& part) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().filename().string().find(part) != std::string::npos) out.push_back(it->path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 inline std::filesystem::path freshDir() {
@@ -58,6 +69,14 @@ inline std::shared_ptr<const rt::Movie> demoMovie() {
   std::stringstream ss;
   ss << in.rdbuf();
   return rt::Movie::load({{"demo_movie.json", ss.str()}});
+}
+
+/// A runtime on `dir` over the demo movie, as a start of the game.
+inline std::unique_ptr<rt::Runtime> runtimeOn(const std::filesystem::path& dir) {
+  rt::RuntimeConfig config;
+  config.movie = demoMovie();
+  config.dataDir = dir;
+  return std::make_unique<rt::Runtime>(config);
 }
 
 /// The demo's library class: stops on frame 4.
@@ -98,6 +117,17 @@ class Fixture : public ::testing::Test {
   std::filesystem::path dir_;
   std::unique_ptr<rt::Runtime> runtime_;
   std::shared_ptr<Doc> doc_;
+};
+
+/// The fixture's runtime with its stores, and the writer let finish.
+class StoreFixture : public Fixture {
+ protected:
+  std::filesystem::path fileOf(const std::string& name) { return dir_ / rt::storeFileName(name); }
+  /// Lets the writer finish and one frame pass: what it found is told.
+  void settle() {
+    rt().storeWriter().waitIdle();
+    rt().tick();
+  }
 };
 
 }  // namespace demo

@@ -4,8 +4,9 @@
 // leaves the folder free; what a dead run left half done is put in place or
 // removed at start, and kept for a later start when a passing fault stops
 // that now; a file that cannot be read for a passing reason is held, never
-// replaced; a write that fails is told once per cause, and the next flush
-// tries again; the writer syncs what it renames, with the system's own sync.
+// replaced; a write that fails again with nothing saved between is told once,
+// and the next flush tries again and says so; the writer syncs what it
+// renames, with the system's own sync.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -30,6 +31,7 @@
 #include "platform/file.hpp"
 #include "platform/store.hpp"
 #include "tests/support/left_behind.hpp"
+#include "tests/support/step_hook.hpp"
 
 extern char** environ;
 
@@ -41,15 +43,7 @@ using demo::readFile;
 
 using demo::contains;
 
-/// Entries of a folder whose names hold `part`.
-std::vector<std::string> namesWith(const fs::path& dir, const std::string& part) {
-  std::vector<std::string> out;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    if (it->path().filename().string().find(part) != std::string::npos) out.push_back(it->path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
+using demo::namesWith;
 
 /// The store flusher as a child process, its standard output on a pipe.
 struct Child {
@@ -383,48 +377,9 @@ TEST(LeftBehind, OurLeftoversAreFoundAmongAnyNumberOfOtherFiles) {
 
 // --- faults of the disk ----------------------------------------------------------
 
-/// The file seam for the test's length: records each step and fails those
-/// the test asks to.
-class StepHook {
- public:
-  StepHook() {
-    rt::setFileStepHookForTest([this](rt::FileStep step, const fs::path& p) {
-      std::lock_guard<std::mutex> lock(m_);
-      steps_.emplace_back(step, p);
-      auto it = fail_.find(step);
-      return it == fail_.end() ? 0 : it->second;
-    });
-  }
-  ~StepHook() { rt::setFileStepHookForTest(nullptr); }
-  void fail(rt::FileStep step, int error) {
-    std::lock_guard<std::mutex> lock(m_);
-    fail_[step] = error;
-  }
-  void clear() {
-    std::lock_guard<std::mutex> lock(m_);
-    fail_.clear();
-    steps_.clear();
-  }
-  std::vector<std::pair<rt::FileStep, fs::path>> steps() {
-    std::lock_guard<std::mutex> lock(m_);
-    return steps_;
-  }
+using test_support::StepHook;
 
- private:
-  std::mutex m_;
-  std::map<rt::FileStep, int> fail_;
-  std::vector<std::pair<rt::FileStep, fs::path>> steps_;
-};
-
-class StoreFaults : public demo::Fixture {
- protected:
-  fs::path fileOf(const std::string& name) { return dir_ / rt::storeFileName(name); }
-  /// Lets the writer finish and one frame pass: what it found is told.
-  void settle() {
-    rt().storeWriter().waitIdle();
-    rt().tick();
-  }
-};
+using StoreFaults = demo::StoreFixture;
 
 TEST_F(StoreFaults, TheWriterSyncsTheNewFileBeforeItsRenameAndTheFolderAfter) {
   // For a store's flush and for a picture, the one way.
@@ -466,7 +421,7 @@ struct WriteFaultCase {
   std::string told;
 };
 
-TEST_F(StoreFaults, AWriteThatFailsIsToldOnceAndTheNextFlushTriesAgain) {
+TEST_F(StoreFaults, AWriteThatFailsIsToldOnceAndTheNextFlushTriesAgainAndSaysSo) {
   const WriteFaultCase cases[] = {
       {"a read-only folder", rt::FileStep::Create, EROFS, "progress could not be saved: the data folder is read-only"},
       {"no right to write", rt::FileStep::Create, EACCES, "progress could not be saved: the data folder may not be written to (permission denied)"},
@@ -496,7 +451,8 @@ TEST_F(StoreFaults, AWriteThatFailsIsToldOnceAndTheNextFlushTriesAgain) {
     EXPECT_TRUE(so->flush());
     settle();
     EXPECT_EQ(reopen(dir_, "zozarede").get("levelsUnlocked").toInt(), level);
-    EXPECT_TRUE(rt().takeNotices().empty());
+    // The save after the failure says so.
+    EXPECT_EQ(rt().takeNotices(), std::vector<std::string>{"progress is saved again"});
   }
 }
 
@@ -690,13 +646,8 @@ TEST_F(StoreFaults, AFileItsWriterCouldNotWriteBackIsSetAside) {
 
 // --- what recovery at start may not do now ------------------------------------------
 
-/// A runtime on `dir` with a fresh document, as a start of the game.
-std::unique_ptr<rt::Runtime> start(const fs::path& dir) {
-  rt::RuntimeConfig config;
-  config.movie = demo::demoMovie();
-  config.dataDir = dir;
-  return std::make_unique<rt::Runtime>(config);
-}
+/// A runtime on `dir`, as a start of the game.
+std::unique_ptr<rt::Runtime> start(const fs::path& dir) { return demo::runtimeOn(dir); }
 
 struct StartFaultCase {
   const char* name;
