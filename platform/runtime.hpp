@@ -168,8 +168,11 @@ class Runtime {
   bool hasOutstandingWork() const;
   /// Runs all queued work now (the tick runs it within its budget).
   void drainQueue();
-  /// Expires when the runtime goes: work that outlives it leaves it alone.
-  std::weak_ptr<const void> aliveToken() const { return alive_; }
+  /// Runs what other threads have posted (trace lines and notices: post())
+  /// and leaves the outcomes of their work (postDelivery()) queued, unread:
+  /// for the end of a run, which tells what its writes found but acts on
+  /// nothing that arrived after its last frame.
+  void runPosted();
   /// The threads that read, write and decode pictures (a few at a time).
   WorkerPool& pictureWorkers() { return *pictureWorkers_; }
   /// The one thread that writes store files, in the order their flushes came.
@@ -229,6 +232,11 @@ class Runtime {
   /// opener (xdg-open) on it, from this thread and without a shell. An opener
   /// that cannot start, or that ends in failure, is a notice.
   void openUrl(const std::string& url, const std::string& window);
+  /// For a wait on the desktop's openers still running (the end of a
+  /// script run waits a while for them, so that a failure is told): one
+  /// descriptor each, readable once it has ended. Those that have ended are
+  /// collected first, and a failure is a notice.
+  std::vector<int> runningOpeners();
   const std::vector<OpenedUrl>& openedUrls() const { return opened_; }
   std::vector<OpenedUrl> takeOpenedUrls();
 
@@ -260,7 +268,6 @@ class Runtime {
   std::vector<Timer> timers_;
   int nextTimer_ = 0;
 
-  std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
   std::mutex queueMutex_;
   struct Queued {
     std::function<void()> fn;
@@ -295,6 +302,7 @@ class Runtime {
   /// The desktop's openers started and not yet seen to end.
   struct Opener {
     pid_t pid;
+    int ended;  // its pidfd; -1 when the kernel gives none
     std::string url;
   };
   std::vector<Opener> openers_;

@@ -73,7 +73,7 @@ TEST(StopSignals, ASignalTakenByAnotherThreadWakesAWaitForInput) {
     }
     ::close(input[0]);
     ::close(input[1]);
-    ASSERT_EQ(wake, app::Wake::Stop);
+    ASSERT_EQ(wake, app::Wake::Woken);
     ASSERT_EQ(app::stopRequested(), signal);
     ASSERT_EQ(app::stopCount(), 1);
   }
@@ -89,8 +89,8 @@ TEST(StopSignals, AWaitWakesForInputAndSleepsAgainOnceTheStopIsRead) {
   ASSERT_EQ(::read(input[0], &c, 1), 1);
   EXPECT_EQ(app::waitFor(input[0], 0), app::Wake::Timeout);
   ::raise(SIGINT);
-  EXPECT_EQ(app::waitFor(input[0], 0), app::Wake::Stop);
-  app::drainStopDescriptor();
+  EXPECT_EQ(app::waitFor(input[0], 0), app::Wake::Woken);
+  app::drainWakes();
   EXPECT_EQ(app::waitFor(input[0], 0), app::Wake::Timeout);
   EXPECT_EQ(app::stopRequested(), SIGINT);
   ::close(input[0]);
@@ -143,7 +143,8 @@ TEST(StopSignals, ASecondSignalWhileTheLastWritesWaitOnASlowDiskEndsTheRunAtOnce
         return 0;
       });
       std::vector<std::string> args = {"--data-dir", data.string()};
-      if (c.script) args.insert(args.end(), {"--script", (base / "s.play").string()});
+      // A script run tells the slow disk with --verbose only.
+      if (c.script) args.insert(args.end(), {"--script", (base / "s.play").string(), "--verbose"});
       std::ostringstream err;
       const int code = app::run(args, std::cout, err);
       std::cout.flush();
