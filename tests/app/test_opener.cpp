@@ -223,7 +223,7 @@ TEST_F(Opener, IsNeverWaitedForWhileTheGamePlaysAndIsCollectedOnceItHasEnded) {
   }
   cv.notify_all();
   watchdog.join();
-  EXPECT_FALSE(letGo) << "the game waited for the opener";
+  ASSERT_FALSE(letGo) << "the game waited for the opener";
   EXPECT_TRUE(first.empty());
   EXPECT_EQ(running.size(), 1u);
   if (!letGo) release();
