@@ -139,23 +139,6 @@ class Opener : public ::testing::Test {
   app_test::EnvVar dir_{kReportDir, base_.string()};
 };
 
-/// Blocks a signal on this thread while it stands.
-class Blocked {
- public:
-  explicit Blocked(int signal) {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, signal);
-    pthread_sigmask(SIG_BLOCK, &set, &old_);
-  }
-  ~Blocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
-  Blocked(const Blocked&) = delete;
-  Blocked& operator=(const Blocked&) = delete;
-
- private:
-  sigset_t old_;
-};
-
 TEST_F(Opener, GetsTheThreeStandardDescriptorsOnDevNullAndEverySignalAtItsDefault) {
   // What the game holds without close-on-exec (libcurl's sockets are so), the
   // SIGPIPE it ignores, and a signal the starting thread blocks.
@@ -169,7 +152,7 @@ TEST_F(Opener, GetsTheThreeStandardDescriptorsOnDevNullAndEverySignalAtItsDefaul
   config.dataDir = base_ / "data";
   config.openUrlsOnDesktop = true;
   {
-    Blocked blocked(SIGUSR1);
+    app_test::Blocked blocked(SIGUSR1);
     rt::Runtime runtime(config);
     runtime.openUrl("https://example.com/a", "_blank");
   }

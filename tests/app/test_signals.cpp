@@ -29,23 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// Blocks a signal on this thread while it stands.
-class Blocked {
- public:
-  explicit Blocked(int signal) {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, signal);
-    pthread_sigmask(SIG_BLOCK, &set, &old_);
-  }
-  ~Blocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
-  Blocked(const Blocked&) = delete;
-  Blocked& operator=(const Blocked&) = delete;
-
- private:
-  sigset_t old_;
-};
-
 TEST(StopSignals, ASignalTakenByAnotherThreadWakesAWaitForInput) {
   // The player's other threads (the store writer, the picture workers, the
   // downloads) may take the signal: the main thread, waiting for a line
@@ -59,7 +42,7 @@ TEST(StopSignals, ASignalTakenByAnotherThreadWakesAWaitForInput) {
     ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
     app::Wake wake;
     {
-      Blocked notHere(signal);
+      app_test::Blocked notHere(signal);
       std::thread other([signal] {
         sigset_t set;
         sigemptyset(&set);
