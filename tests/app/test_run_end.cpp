@@ -47,6 +47,20 @@ TEST_F(RunEnd, ActsOnNothingThatArrivedAfterTheLastCommandButTellsWhatItsWritesF
   EXPECT_EQ(app_test::count(out.str(), "! progress could not be saved: "), 1u) << out.str();
 }
 
+TEST_F(RunEnd, TheWaitForTheLastWritesWakesWhenTheWriterIsDoneWhicheverComesFirst) {
+  // The writer finishes before, while or after the main thread begins to
+  // wait: the wait never sleeps past it. Repeated, as a race.
+  for (int round = 0; round < 300; ++round) {
+    auto store = runtime_->store("zozarede");
+    store->data.set("levelsUnlocked", rt::Value(round));
+    store->flush();
+    std::ostringstream out;
+    app::finishRun(*player_, out, app::RunEnd{.tellSlowSave = false});
+    ASSERT_EQ(out.str(), "") << "round " << round;
+    ASSERT_FALSE(runtime_->hasPendingWork()) << "round " << round;
+  }
+}
+
 TEST_F(RunEnd, ASlowDiskIsToldInAScriptRunOnlyWithVerboseOrOnATerminal) {
   struct Case {
     const char* name;
