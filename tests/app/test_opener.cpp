@@ -235,13 +235,25 @@ TEST_F(Opener, AScriptRunWaitsForItsOpenersAndTellsAFailure) {
                         Case{"0", ""}}) {
     SCOPED_TRACE(c.status);
     app_test::EnvVar status(kStatus, c.status);
-    fs::remove(report());
     std::ofstream(base_ / "s.play") << "touch sys_store\n";
     auto r = app_test::runPlayer({"--script", (base_ / "s.play").string(), "--open-urls"});
     EXPECT_EQ(r.code, 0) << r.err;
     // The whole output: the failure, told at the end, and nothing else.
     EXPECT_EQ(r.out, c.told);
   }
+}
+
+TEST_F(Opener, AScriptRunWaitsForAnOpenerThatDoesNotEndOnlyAWhile) {
+  // The opener waits on the fifo until the run is over.
+  ASSERT_EQ(::mkfifo((base_ / "fifo").c_str(), 0600), 0);
+  app_test::EnvVar status(kStatus, "3");
+  std::ofstream(base_ / "s.play") << "touch sys_store\n";
+  auto r = app_test::runPlayer({"--script", (base_ / "s.play").string(), "--open-urls"});
+  const int fd = ::open((base_ / "fifo").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "");
 }
 
 }  // namespace
