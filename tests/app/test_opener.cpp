@@ -125,7 +125,9 @@ class Opener : public ::testing::Test {
  protected:
   Opener() {
     fs::create_directories(bin_);
-    fs::create_symlink(fs::read_symlink("/proc/self/exe"), bin_ / "xdg-open");
+    // The link is read when the opener starts, in the process that starts
+    // it: this very program, even when a build has put another in its place.
+    fs::create_symlink("/proc/self/exe", bin_ / "xdg-open");
   }
   ~Opener() override {
     std::error_code ec;
