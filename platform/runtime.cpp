@@ -170,6 +170,13 @@ double Runtime::now() const {
 
 void Runtime::tick() {
   ++frames_;
+  // What other threads queue from now on (the outcome of work this frame
+  // starts, however soon it is done) waits for the next frame.
+  running_.store(frames_);
+  struct Ran {
+    std::atomic<uint64_t>& running;
+    ~Ran() { running.store(0); }
+  } ran{running_};
   if (config_.manualClock) {
     // Time is counted in frames at the current rate, so that 15 frames at 30
     // per second are exactly 500 ms.
@@ -213,7 +220,7 @@ void Runtime::tick() {
     }
   }
   runDueTimers();
-  runQueue(kDeliveriesPerFrame);
+  runQueue(kDeliveriesPerFrame, frames_);
 }
 
 void Runtime::advanceTime(double ms) {
@@ -276,14 +283,14 @@ WorkerPool::FailureSink Runtime::failureTrace(std::string what) {
   };
 }
 
-void Runtime::post(std::function<void()> fn) {
-  std::lock_guard<std::mutex> lock(queueMutex_);
-  queue_.push_back({std::move(fn), false});
-}
+void Runtime::post(std::function<void()> fn) { enqueue(std::move(fn), false); }
 
-void Runtime::postDelivery(std::function<void()> fn) {
+void Runtime::postDelivery(std::function<void()> fn) { enqueue(std::move(fn), true); }
+
+void Runtime::enqueue(std::function<void()> fn, bool delivery) {
+  const uint64_t during = std::this_thread::get_id() == owner_ ? 0 : running_.load();
   std::lock_guard<std::mutex> lock(queueMutex_);
-  queue_.push_back({std::move(fn), true});
+  queue_.push_back({std::move(fn), delivery, during});
 }
 
 const std::shared_ptr<detail::Downloads>& Runtime::downloads() {
@@ -336,15 +343,21 @@ size_t Runtime::queuedDeliveries() {
   return static_cast<size_t>(std::count_if(queue_.begin(), queue_.end(), [](const Queued& q) { return q.delivery; }));
 }
 
-void Runtime::runQueue(size_t deliveries) {
+void Runtime::runQueue(size_t deliveries, uint64_t heldBack) {
   std::unique_lock<std::mutex> lock(queueMutex_);
   // An idle frame makes no queue of its own.
   if (queue_.empty()) return;
   std::deque<Queued> work;
   work.swap(queue_);
   lock.unlock();
+  std::deque<Queued> kept;
   size_t delivered = 0;
   while (!work.empty()) {
+    if (heldBack != 0 && work.front().arrivedIn == heldBack) {
+      kept.push_back(std::move(work.front()));
+      work.pop_front();
+      continue;
+    }
     if (work.front().delivery && delivered == deliveries) break;
     Queued next = std::move(work.front());
     work.pop_front();
@@ -355,11 +368,12 @@ void Runtime::runQueue(size_t deliveries) {
       trace(e.what());
     }
   }
-  if (work.empty()) return;
+  for (Queued& q : work) kept.push_back(std::move(q));
+  if (kept.empty()) return;
   // What is left goes before what was queued meanwhile.
   lock.lock();
-  for (Queued& q : queue_) work.push_back(std::move(q));
-  queue_.swap(work);
+  for (Queued& q : queue_) kept.push_back(std::move(q));
+  queue_.swap(kept);
 }
 
 void Runtime::registerEnterFrame(EventDispatcher* d) {

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -244,8 +245,10 @@ class Runtime {
   void beginDocument();
   void endDocument(std::shared_ptr<MovieClip> doc);
   void runDueTimers();
-  /// Runs queued work in order, stopping before the delivery past `deliveries`.
-  void runQueue(size_t deliveries);
+  /// Runs queued work in order, stopping before the delivery past `deliveries`;
+  /// what another thread queued while frame `heldBack` ran (not 0) is kept,
+  /// in its place, for the next.
+  void runQueue(size_t deliveries, uint64_t heldBack = 0);
   void dispatchMouse(DisplayObject& target, const char* type);
 
   RuntimeConfig config_;
@@ -272,7 +275,16 @@ class Runtime {
   struct Queued {
     std::function<void()> fn;
     bool delivery = false;
+    /// The frame that was running when another thread queued it; 0 when
+    /// none was, or the main thread queued it.
+    uint64_t arrivedIn = 0;
   };
+  /// Queues work for the main thread, noting the frame it arrives in.
+  void enqueue(std::function<void()> fn, bool delivery);
+  /// The thread that made the runtime, which runs its frames.
+  std::thread::id owner_ = std::this_thread::get_id();
+  /// The frame being run; 0 between frames.
+  std::atomic<uint64_t> running_{0};
   std::deque<Queued> queue_;
   friend class Outstanding;
   std::shared_ptr<detail::WorkCount> work_ = std::make_shared<detail::WorkCount>();

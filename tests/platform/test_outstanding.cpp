@@ -50,4 +50,30 @@ TEST_F(Outstanding, ALookThatFindsNoWorkLeftFindsEveryOutcomeDelivered) {
   EXPECT_EQ(missed, 0) << "of " << kRounds << " outcomes, these were missed by a look that found no work left";
 }
 
+TEST_F(Outstanding, WhatArrivesFromAnotherThreadWhileAFrameRunsWaitsForTheNextFrame) {
+  // Work that a frame starts may finish before that frame ends: its outcome
+  // (and what else it posts) comes at the next frame all the same, so that a
+  // script's frames are the same however fast the work is. What the frame
+  // itself queues comes in the frame, as ever.
+  boot();
+  bool delivered = false, posted = false, queuedHere = false;
+  rt().setTimeout(
+      [&] {
+        std::thread elsewhere([&] {
+          rt().postDelivery([&] { delivered = true; });
+          rt().post([&] { posted = true; });
+        });
+        elsewhere.join();
+        rt().postDelivery([&] { queuedHere = true; });
+      },
+      0);
+  rt().tick();
+  EXPECT_TRUE(queuedHere);
+  EXPECT_FALSE(delivered);
+  EXPECT_FALSE(posted);
+  rt().tick();
+  EXPECT_TRUE(delivered);
+  EXPECT_TRUE(posted);
+}
+
 }  // namespace
