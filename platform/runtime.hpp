@@ -141,7 +141,9 @@ class Runtime {
   double now() const;
   /// One frame: advance playing clips, dispatch enter-frame, run due timers,
   /// deliver finished work (at most kDeliveriesPerFrame outcomes of work done
-  /// elsewhere). On the manual clock the time moves by one frame.
+  /// elsewhere; what other threads queue while the frame runs waits for the
+  /// next, so work the frame starts never lands in it, however fast). On the
+  /// manual clock the time moves by one frame.
   void tick();
   void tick(int n) {
     for (int i = 0; i < n; ++i) tick();
