@@ -352,6 +352,8 @@ int msUntil(std::chrono::steady_clock::time_point t) {
 /// signal past the one that ended the run leaves at once.
 void waitForWrites(rt::Runtime& runtime, Terminal& term, bool tellSlow) {
   auto done = std::make_shared<std::atomic<bool>>(false);
+  // The wake-up is there (and empty) before the writer may use it.
+  drainWakes();
   try {
     // The writer runs its work in order: this runs once every write before
     // it is done.
