@@ -133,7 +133,8 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
     // A stop signal wakes the wait at once, whichever thread takes it.
     if (!eof || timeout > 0) {
       const Wake wake = waitFor(eof ? -1 : STDIN_FILENO, timeout);
-      if (wake == Wake::Stop || stopRequested()) break;
+      if (stopRequested()) break;
+      if (wake == Wake::Woken) drainWakes();
       if (wake == Wake::Ready) {
         char buf[4096];
         ssize_t got = ::read(STDIN_FILENO, buf, sizeof buf);
@@ -169,7 +170,7 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
   }
   if (!options.redraw && options.prompt) term << "\n";
   term.flush();
-  finishRun(player, std::cout, options.colour);
+  finishRun(player, std::cout, RunEnd{options.colour, true, false});
   return 0;
 }
 

@@ -1,9 +1,7 @@
 #include "app/player.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -352,73 +350,80 @@ void settleAndTick(rt::Runtime& runtime, int frames) {
 
 namespace {
 
-/// A pipe whose ends close when the last holder lets it go.
-struct Pipe {
-  int read = -1, write = -1;
-  Pipe() {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-      read = fds[0];
-      write = fds[1];
-    }
-  }
-  ~Pipe() {
-    if (read >= 0) ::close(read);
-    if (write >= 0) ::close(write);
-  }
-  Pipe(const Pipe&) = delete;
-  Pipe& operator=(const Pipe&) = delete;
-};
+std::function<void()> g_slowSaveHook;
+
+int msUntil(std::chrono::steady_clock::time_point t) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(t - std::chrono::steady_clock::now()).count();
+  return static_cast<int>(std::max<decltype(left)>(left, 0));
+}
 
 /// Waits until the store writer has done every write queued so far. A stop
 /// signal past the one that ended the run leaves at once.
-void waitForWrites(rt::Runtime& runtime, Terminal& term) {
-  auto done = std::make_shared<Pipe>();
-  if (done->read < 0) return;
+void waitForWrites(rt::Runtime& runtime, Terminal& term, bool tellSlow) {
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  // The wake-up is there (and empty) before the writer may use it.
+  drainWakes();
   try {
     // The writer runs its work in order: this runs once every write before
     // it is done.
     runtime.storeWriter().submit([done] {
-      const char byte = 1;
-      [[maybe_unused]] ssize_t n = ::write(done->write, &byte, 1);
+      done->store(true);
+      wake();
     });
   } catch (const std::exception&) {
     return;  // no writer, so nothing queued on it
   }
   const int before = std::min(stopCount(), 1);
-  drainStopDescriptor();
-  bool told = false;
+  const auto quietUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(kQuietSaveWaitMs);
+  bool slow = false;
   while (true) {
     if (stopCount() > before) {
       term << StyledText::styled("! left without waiting: the last change may not be saved", "1;31") << "\n";
       term.flush();
       std::_Exit(128 + stopRequested());
     }
-    const Wake wake = waitFor(done->read, told ? -1 : kQuietSaveWaitMs);
-    if (wake == Wake::Ready) return;
-    if (wake == Wake::Stop) drainStopDescriptor();
-    if (wake == Wake::Timeout && !told) {
-      term << std::string("Saving progress: waiting for the disk to finish (press Ctrl-C") +
-                  (before ? " again" : "") + " to leave at once; the last change may then not be saved)\n";
-      term.flush();
-      told = true;
+    if (done->load()) return;
+    const Wake wake = waitFor(-1, slow ? -1 : msUntil(quietUntil));
+    if (wake == Wake::Woken) drainWakes();
+    if (wake == Wake::Timeout && !slow) {
+      slow = true;
+      if (tellSlow) {
+        term << std::string("Saving progress: waiting for the disk to finish (press Ctrl-C") +
+                    (before ? " again" : "") + " to leave at once; the last change may then not be saved)\n";
+        term.flush();
+      }
+      if (g_slowSaveHook) g_slowSaveHook();
     }
+  }
+}
+
+/// Waits, up to kOpenerWaitMs, until the desktop's openers still running
+/// have ended, so that a failure is a notice. A run that a stop signal ended
+/// does not wait.
+void waitForOpeners(rt::Runtime& runtime) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenerWaitMs);
+  while (!stopRequested()) {
+    const std::vector<int> running = runtime.runningOpeners();
+    if (running.empty() || std::chrono::steady_clock::now() >= limit) return;
+    if (waitFor(running, msUntil(limit)) == Wake::Woken) drainWakes();
   }
 }
 
 }  // namespace
 
-void finishRun(Player& player, std::ostream& out, bool colour) {
-  Terminal term(out, colour);
+void setSlowSaveHookForTest(std::function<void()> hook) { g_slowSaveHook = std::move(hook); }
+
+void finishRun(Player& player, std::ostream& out, const RunEnd& how) {
+  Terminal term(out, how.colour);
   auto& runtime = player.runtime();
+  // A store whose last write failed is written once more, behind the writes
+  // still queued.
   runtime.retryFailedSaves();
-  waitForWrites(runtime, term);
-  // A failed write's lines are on the main thread's queue.
-  try {
-    runtime.drainQueue();
-  } catch (const std::exception&) {
-    // The run is over: what the game raised now changes nothing on the screen.
-  }
+  waitForWrites(runtime, term, how.tellSlowSave);
+  // A failed write's lines are on the main thread's queue; what arrived for
+  // the game after its last frame stays unread there.
+  runtime.runPosted();
+  if (how.waitForOpeners) waitForOpeners(runtime);
   player.collect();
   for (const auto& n : player.takeNewNotices()) term << StyledText::styled("! " + n, "1;31") << "\n";
   term.flush();
@@ -509,7 +514,7 @@ int runScriptLines(Player& player, const Script& script, std::ostream& out, std:
 int runScript(Player& player, const Script& script, std::ostream& out, std::ostream& err,
               const ScriptOptions& options) {
   const int code = runScriptLines(player, script, out, err, options);
-  finishRun(player, out, options.colour);
+  finishRun(player, out, RunEnd{options.colour, options.verbose || options.terminal, true});
   return code;
 }
 

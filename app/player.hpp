@@ -4,6 +4,7 @@
 #include <chrono>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <set>
@@ -117,6 +118,9 @@ struct ScriptOptions {
   bool verbose = false;
   bool trace = false;
   bool colour = false;
+  /// Whether the output is a terminal: a slow disk at the run's end is
+  /// told there (and with --verbose) only, never in output compared.
+  bool terminal = false;
 };
 
 /// How long a script's frame waits at most for work out on other threads.
@@ -132,12 +136,35 @@ inline constexpr const char* kAdClosedOnly = "You closed the full-screen ad; the
 /// How long the end of a run waits quietly for the last store writes before
 /// it says that progress is being saved.
 inline constexpr int kQuietSaveWaitMs = 300;
+/// How long the end of a script run waits at most for the desktop's openers
+/// it started, so that one that fails is told.
+inline constexpr int kOpenerWaitMs = 3000;
 
-/// Ends a run on its game: waits for the store writes still queued (saying
-/// so when they take a while; a stop signal while it waits, past the one
-/// that ended the run, ends the process at once with 128 and the signal's
-/// number), then prints the notices not yet shown on `out`.
-void finishRun(Player& player, std::ostream& out, bool colour);
+/// How a run ends.
+struct RunEnd {
+  bool colour = false;
+  /// Whether a wait for the disk past kQuietSaveWaitMs is told ("Saving
+  /// progress ..."): always in the terminal player; in a script run only on
+  /// a terminal or with --verbose, so that a script's output does not depend
+  /// on the disk.
+  bool tellSlowSave = true;
+  /// Whether the openers still running are waited for (up to
+  /// kOpenerWaitMs): a script run ends before an opener would otherwise.
+  bool waitForOpeners = false;
+};
+
+/// Ends a run on its game. What it leaves follows from the commands alone:
+/// it waits for the store writes the commands' frames began (saying so when
+/// they take a while; a stop signal while it waits, past the one that ended
+/// the run, ends the process at once with 128 and the signal's number) and
+/// tells what they found, but acts on nothing that arrived after the last
+/// command (a reply, an icon: no frame runs them). Then, when asked, it waits
+/// a while for the openers, and prints the notices not yet shown on `out`.
+void finishRun(Player& player, std::ostream& out, const RunEnd& how);
+
+/// Tests: called on the main thread when the end of a run has waited
+/// kQuietSaveWaitMs for the disk, whether or not that is told.
+void setSlowSaveHookForTest(std::function<void()> hook);
 
 /// Runs a parsed script on a game whose runtime is on the manual clock.
 /// Returns 0 when every line passed, 1 at the first failure (reported on

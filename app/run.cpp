@@ -209,7 +209,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     else
       game.runtime().tick();
     bool colour = colourWanted();
-    if (script) return stopped(runScript(player, *script, out, err, ScriptOptions{options.verbose, options.trace, colour}));
+    if (script) return stopped(runScript(player, *script, out, err, ScriptOptions{options.verbose, options.trace, colour, ::isatty(STDOUT_FILENO) != 0}));
     return stopped(runInteractive(player, InteractiveOptions{colour, ::isatty(STDOUT_FILENO) != 0 && !dumbTerminal(),
                                                              ::isatty(STDIN_FILENO) != 0, options.trace}));
   } catch (const HeaderRefused& refused) {

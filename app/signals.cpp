@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <vector>
 
 namespace app {
 namespace {
@@ -18,16 +20,38 @@ constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction g_old[3];
 static_assert(std::atomic<int>::is_always_lock_free);
 
+void makePipe() {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+    g_pipe[0] = fds[0];
+    g_pipe[1] = fds[1];
+  }
+}
+
+/// A forked child (the tests run the player in one) wakes only its own
+/// waits: it gets a pipe of its own (pipe2 and close may run there).
+void pipeOfTheChild() {
+  for (auto& fd : g_pipe) {
+    const int old = fd.exchange(-1);
+    if (old >= 0) ::close(old);
+  }
+  makePipe();
+}
+
+void ensurePipe() {
+  static const bool made = [] {
+    makePipe();
+    ::pthread_atfork(nullptr, nullptr, pipeOfTheChild);
+    return true;
+  }();
+  (void)made;
+}
+
 extern "C" void onStopSignal(int signal) {
   const int saved = errno;
   g_signal.store(signal);
   g_count.fetch_add(1);
-  const int fd = g_pipe[1].load(std::memory_order_relaxed);
-  if (fd >= 0) {
-    const char byte = 1;
-    // A full pipe already says it.
-    [[maybe_unused]] ssize_t n = ::write(fd, &byte, 1);
-  }
+  wake();
   errno = saved;
 }
 
@@ -36,11 +60,8 @@ extern "C" void onStopSignal(int signal) {
 StopSignals::StopSignals() {
   g_signal = 0;
   g_count = 0;
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-    g_pipe[0] = fds[0];
-    g_pipe[1] = fds[1];
-  }
+  ensurePipe();
+  drainWakes();
   struct sigaction sa {};
   sa.sa_handler = onStopSignal;
   sigemptyset(&sa.sa_mask);
@@ -51,34 +72,51 @@ StopSignals::StopSignals() {
 
 StopSignals::~StopSignals() {
   for (int i = 0; i < 3; ++i) ::sigaction(kSignals[i], &g_old[i], nullptr);
-  for (auto& fd : g_pipe) {
-    const int old = fd.exchange(-1);
-    if (old >= 0) ::close(old);
-  }
 }
 
 int stopRequested() { return g_signal.load(); }
 
 int stopCount() { return g_count.load(); }
 
-int stopDescriptor() { return g_pipe[0].load(); }
+void wake() {
+  const int fd = g_pipe[1].load(std::memory_order_relaxed);
+  if (fd >= 0) {
+    const char byte = 1;
+    // A full pipe already says it.
+    [[maybe_unused]] ssize_t n = ::write(fd, &byte, 1);
+  }
+}
 
-void drainStopDescriptor() {
-  const int fd = stopDescriptor();
+int wakeDescriptor() {
+  ensurePipe();
+  return g_pipe[0].load();
+}
+
+void drainWakes() {
+  const int fd = wakeDescriptor();
   char buf[64];
   while (fd >= 0 && ::read(fd, buf, sizeof buf) > 0) {
   }
 }
 
-Wake waitFor(int fd, int timeoutMs) {
-  pollfd p[2] = {{fd, POLLIN, 0}, {stopDescriptor(), POLLIN, 0}};
-  const int n = ::poll(p, 2, timeoutMs);
+Wake waitFor(std::span<const int> fds, int timeoutMs) {
+  std::vector<pollfd> p;
+  p.reserve(fds.size() + 1);
+  p.push_back({wakeDescriptor(), POLLIN, 0});
+  for (int fd : fds) p.push_back({fd, POLLIN, 0});
+  const int n = ::poll(p.data(), p.size(), timeoutMs);
   // A signal taken by this thread ends the poll early (EINTR); one taken by
-  // another thread wakes it through the pipe.
-  if (p[1].revents & POLLIN) return Wake::Stop;
-  if (n > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR))) return Wake::Ready;
-  if (n < 0 && errno == EINTR) return stopRequested() ? Wake::Stop : Wake::Timeout;
+  // another thread, or work done there, wakes it through the pipe.
+  if (n < 0) return errno == EINTR ? Wake::Woken : Wake::Timeout;
+  if (p[0].revents & POLLIN) return Wake::Woken;
+  for (size_t i = 1; i < p.size(); ++i)
+    if (p[i].revents & (POLLIN | POLLHUP | POLLERR)) return Wake::Ready;
   return Wake::Timeout;
+}
+
+Wake waitFor(int fd, int timeoutMs) {
+  if (fd < 0) return waitFor(std::span<const int>(), timeoutMs);
+  return waitFor(std::span<const int>(&fd, 1), timeoutMs);
 }
 
 }  // namespace app

@@ -1,10 +1,14 @@
 #pragma once
 // The signals that end a run (SIGINT, SIGTERM, SIGHUP): while a watch stands,
 // they no longer end the process at once but ask the run to end as quit does
-// (queued store writes finish, a script's temporary data folder goes). The
-// handler only notes the signal and writes a byte to a pipe, which the
-// player's waits read: a wait wakes on it whichever thread took the signal.
+// (queued store writes finish, a script's temporary data folder goes).
+//
+// The main thread's waits sleep on one self-pipe, the wake-up: the handler
+// only notes the signal and writes a byte to it, and so does any thread the
+// main thread waits for (wake()), so that a wait wakes at once whichever
+// thread took the signal or finished the work.
 #include <csignal>
+#include <span>
 
 namespace app {
 
@@ -21,17 +25,23 @@ class StopSignals {
 int stopRequested();
 /// How many stop signals have come while the watch stands.
 int stopCount();
-/// A descriptor that becomes readable when a stop is asked (-1 when no watch
-/// stands); for poll().
-int stopDescriptor();
 
-enum class Wake { Ready, Stop, Timeout };
-/// Waits until `fd` is readable (or at its end, or failed), a stop signal
-/// comes, or `timeoutMs` passes (-1: no limit). A stop already asked wakes
-/// it at once; `fd` -1 waits for a stop or the time only.
+/// Any thread (and a signal handler): wakes the main thread's wait, which
+/// then looks again at what it waits for.
+void wake();
+/// The wake-up's descriptor, readable after a wake() or a stop signal; for
+/// poll(). Made once for the process (and anew in a forked child).
+int wakeDescriptor();
+/// Reads away what the wake-up holds, so that a wait sleeps until the next
+/// wake; stopRequested() and stopCount() keep what came.
+void drainWakes();
+
+enum class Wake { Ready, Woken, Timeout };
+/// Waits until one of `fds` is readable (or at its end, or failed), the
+/// wake-up is (a stop signal or a wake(): look again), or `timeoutMs`
+/// passes (-1: no limit). A signal taken by this thread wakes it too.
+Wake waitFor(std::span<const int> fds, int timeoutMs);
+/// The same for one descriptor; -1 waits for a wake or the time only.
 Wake waitFor(int fd, int timeoutMs);
-/// Reads away what the stop pipe holds, so that a wait sleeps until the next
-/// signal; stopRequested() and stopCount() keep what came.
-void drainStopDescriptor();
 
 }  // namespace app

@@ -854,7 +854,7 @@ void Loader::start(Work work) {
   } catch (...) {
     // No worker takes the work: it fails, through the tick as ever.
     abandon();
-    rt.post([info = info_, generation, error = fileError(url, reasonOf(std::current_exception()))] {
+    rt.postDelivery([info = info_, generation, error = fileError(url, reasonOf(std::current_exception()))] {
       Loader* self = info->loader_;
       if (self && self->generation_ == generation) deliver(info, self, nullptr, error);
     });

@@ -7,7 +7,10 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/file.hpp"
 #include "platform/http.hpp"
@@ -96,6 +99,9 @@ Runtime::~Runtime() {
   timers.clear();
   enterFrame_.clear();
   playing_.clear();
+  // Openers still running go on by themselves.
+  for (const Opener& o : openers_)
+    if (o.ended >= 0) ::close(o.ended);
   if (g_current == this) g_current = nullptr;
 }
 
@@ -167,6 +173,13 @@ double Runtime::now() const {
 
 void Runtime::tick() {
   ++frames_;
+  // What other threads queue from now on (the outcome of work this frame
+  // starts, however soon it is done) waits for the next frame.
+  running_.store(frames_);
+  struct Ran {
+    std::atomic<uint64_t>& running;
+    ~Ran() { running.store(0); }
+  } ran{running_};
   if (config_.manualClock) {
     // Time is counted in frames at the current rate, so that 15 frames at 30
     // per second are exactly 500 ms.
@@ -210,7 +223,7 @@ void Runtime::tick() {
     }
   }
   runDueTimers();
-  runQueue(kDeliveriesPerFrame);
+  runQueue(kDeliveriesPerFrame, frames_);
 }
 
 void Runtime::advanceTime(double ms) {
@@ -273,14 +286,14 @@ WorkerPool::FailureSink Runtime::failureTrace(std::string what) {
   };
 }
 
-void Runtime::post(std::function<void()> fn) {
-  std::lock_guard<std::mutex> lock(queueMutex_);
-  queue_.push_back({std::move(fn), false});
-}
+void Runtime::post(std::function<void()> fn) { enqueue(std::move(fn), false); }
 
-void Runtime::postDelivery(std::function<void()> fn) {
+void Runtime::postDelivery(std::function<void()> fn) { enqueue(std::move(fn), true); }
+
+void Runtime::enqueue(std::function<void()> fn, bool delivery) {
+  const uint64_t during = std::this_thread::get_id() == owner_ ? 0 : running_.load();
   std::lock_guard<std::mutex> lock(queueMutex_);
-  queue_.push_back({std::move(fn), true});
+  queue_.push_back({std::move(fn), delivery, during});
 }
 
 const std::shared_ptr<detail::Downloads>& Runtime::downloads() {
@@ -306,20 +319,48 @@ bool Runtime::hasPendingWork() {
 
 void Runtime::drainQueue() { runQueue(SIZE_MAX); }
 
+void Runtime::runPosted() {
+  std::unique_lock<std::mutex> lock(queueMutex_);
+  std::deque<Queued> work;
+  work.swap(queue_);
+  lock.unlock();
+  std::deque<Queued> unread;
+  for (Queued& next : work) {
+    if (next.delivery) {
+      unread.push_back(std::move(next));
+      continue;
+    }
+    try {
+      next.fn();
+    } catch (const std::exception& e) {
+      trace(e.what());
+    }
+  }
+  lock.lock();
+  for (Queued& q : queue_) unread.push_back(std::move(q));
+  queue_.swap(unread);
+}
+
 size_t Runtime::queuedDeliveries() {
   std::lock_guard<std::mutex> lock(queueMutex_);
   return static_cast<size_t>(std::count_if(queue_.begin(), queue_.end(), [](const Queued& q) { return q.delivery; }));
 }
 
-void Runtime::runQueue(size_t deliveries) {
+void Runtime::runQueue(size_t deliveries, uint64_t heldBack) {
   std::unique_lock<std::mutex> lock(queueMutex_);
   // An idle frame makes no queue of its own.
   if (queue_.empty()) return;
   std::deque<Queued> work;
   work.swap(queue_);
   lock.unlock();
+  std::deque<Queued> kept;
   size_t delivered = 0;
   while (!work.empty()) {
+    if (heldBack != 0 && work.front().arrivedIn == heldBack) {
+      kept.push_back(std::move(work.front()));
+      work.pop_front();
+      continue;
+    }
     if (work.front().delivery && delivered == deliveries) break;
     Queued next = std::move(work.front());
     work.pop_front();
@@ -330,11 +371,12 @@ void Runtime::runQueue(size_t deliveries) {
       trace(e.what());
     }
   }
-  if (work.empty()) return;
+  for (Queued& q : work) kept.push_back(std::move(q));
+  if (kept.empty()) return;
   // What is left goes before what was queued meanwhile.
   lock.lock();
-  for (Queued& q : queue_) work.push_back(std::move(q));
-  queue_.swap(work);
+  for (Queued& q : queue_) kept.push_back(std::move(q));
+  queue_.swap(kept);
 }
 
 void Runtime::registerEnterFrame(EventDispatcher* d) {
@@ -503,17 +545,40 @@ void Runtime::openUrl(const std::string& url, const std::string& window) {
   // The address is one argument of xdg-open, never parsed by a shell; one
   // that starts with '-' would be read as an option, and is never passed.
   if (url.empty() || url[0] == '-') return fail("an address that starts with '-' is not passed to xdg-open");
-  // The opener's own output stays off the player's screen.
+  // The opener's own output stays off the player's screen, and it gets
+  // nothing else of the game's: no descriptor past the three standard ones
+  // (the downloads' sockets among them), every signal at its default (the
+  // game ignores SIGPIPE) and none blocked.
   posix_spawn_file_actions_t actions;
   if (posix_spawn_file_actions_init(&actions) != 0) return fail("xdg-open could not be started");
-  for (int fd : {0, 1, 2}) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+  posix_spawnattr_t attributes;
+  if (posix_spawnattr_init(&attributes) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return fail("xdg-open could not be started");
+  }
+  int error = 0;
+  for (int fd : {0, 1, 2})
+    if (error == 0)
+      error = posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+  if (error == 0) error = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  sigset_t all, none;
+  sigfillset(&all);
+  sigemptyset(&none);
+  if (error == 0) error = posix_spawnattr_setsigdefault(&attributes, &all);
+  if (error == 0) error = posix_spawnattr_setsigmask(&attributes, &none);
+  if (error == 0) error = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   const char* argv[] = {"xdg-open", url.c_str(), nullptr};
   pid_t pid = 0;
-  const int error = posix_spawnp(&pid, "xdg-open", &actions, nullptr, const_cast<char* const*>(argv), environ);
+  if (error == 0)
+    error = posix_spawnp(&pid, "xdg-open", &actions, &attributes, const_cast<char* const*>(argv), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (error == ENOENT) return fail("xdg-open not found");
   if (error != 0) return fail("xdg-open could not be started: " + errnoText(error));
-  openers_.push_back(Opener{pid, url});
+  // A descriptor that becomes readable when the opener ends, for a wait
+  // with a bound (none on a kernel without pidfd_open: that opener is only
+  // looked at, never waited for).
+  openers_.push_back(Opener{pid, static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)), url});
 }
 
 void Runtime::reapOpeners() {
@@ -521,6 +586,7 @@ void Runtime::reapOpeners() {
     int status = 0;
     const pid_t done = ::waitpid(o.pid, &status, WNOHANG);
     if (done == 0) return false;  // still running
+    if (o.ended >= 0) ::close(o.ended);
     if (done == o.pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
       notice("could not open " + oneLine(o.url) + " in the browser: xdg-open failed (" +
              (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
@@ -528,6 +594,14 @@ void Runtime::reapOpeners() {
              ")");
     return true;
   });
+}
+
+std::vector<int> Runtime::runningOpeners() {
+  reapOpeners();
+  std::vector<int> fds;
+  for (const Opener& o : openers_)
+    if (o.ended >= 0) fds.push_back(o.ended);
+  return fds;
 }
 
 std::vector<OpenedUrl> Runtime::takeOpenedUrls() {

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -144,7 +145,9 @@ class Runtime {
   double now() const;
   /// One frame: advance playing clips, dispatch enter-frame, run due timers,
   /// deliver finished work (at most kDeliveriesPerFrame outcomes of work done
-  /// elsewhere). On the manual clock the time moves by one frame.
+  /// elsewhere; what other threads queue while the frame runs waits for the
+  /// next, so work the frame starts never lands in it, however fast). On the
+  /// manual clock the time moves by one frame.
   void tick();
   void tick(int n) {
     for (int i = 0; i < n; ++i) tick();
@@ -172,8 +175,11 @@ class Runtime {
   bool hasOutstandingWork() const;
   /// Runs all queued work now (the tick runs it within its budget).
   void drainQueue();
-  /// Expires when the runtime goes: work that outlives it leaves it alone.
-  std::weak_ptr<const void> aliveToken() const { return alive_; }
+  /// Runs what other threads have posted (trace lines and notices: post())
+  /// and leaves the outcomes of their work (postDelivery()) queued, unread:
+  /// for the end of a run, which tells what its writes found but acts on
+  /// nothing that arrived after its last frame.
+  void runPosted();
   /// The threads that read, write and decode pictures (a few at a time).
   WorkerPool& pictureWorkers() { return *pictureWorkers_; }
   /// The one thread that writes store files, in the order their flushes came.
@@ -254,6 +260,11 @@ class Runtime {
   /// opener (xdg-open) on it, from this thread and without a shell. An opener
   /// that cannot start, or that ends in failure, is a notice.
   void openUrl(const std::string& url, const std::string& window);
+  /// For a wait on the desktop's openers still running (the end of a
+  /// script run waits a while for them, so that a failure is told): one
+  /// descriptor each, readable once it has ended. Those that have ended are
+  /// collected first, and a failure is a notice.
+  std::vector<int> runningOpeners();
   const std::vector<OpenedUrl>& openedUrls() const { return opened_; }
   std::vector<OpenedUrl> takeOpenedUrls();
 
@@ -261,8 +272,10 @@ class Runtime {
   void beginDocument();
   void endDocument(std::shared_ptr<MovieClip> doc);
   void runDueTimers();
-  /// Runs queued work in order, stopping before the delivery past `deliveries`.
-  void runQueue(size_t deliveries);
+  /// Runs queued work in order, stopping before the delivery past `deliveries`;
+  /// what another thread queued while frame `heldBack` ran (not 0) is kept,
+  /// in its place, for the next.
+  void runQueue(size_t deliveries, uint64_t heldBack = 0);
   void dispatchMouse(DisplayObject& target, const char* type);
 
   RuntimeConfig config_;
@@ -286,12 +299,20 @@ class Runtime {
   std::vector<Timer> timers_;
   int nextTimer_ = 0;
 
-  std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
   std::mutex queueMutex_;
   struct Queued {
     std::function<void()> fn;
     bool delivery = false;
+    /// The frame that was running when another thread queued it; 0 when
+    /// none was, or the main thread queued it.
+    uint64_t arrivedIn = 0;
   };
+  /// Queues work for the main thread, noting the frame it arrives in.
+  void enqueue(std::function<void()> fn, bool delivery);
+  /// The thread that made the runtime, which runs its frames.
+  std::thread::id owner_ = std::this_thread::get_id();
+  /// The frame being run; 0 between frames.
+  std::atomic<uint64_t> running_{0};
   std::deque<Queued> queue_;
   friend class Outstanding;
   std::shared_ptr<detail::WorkCount> work_ = std::make_shared<detail::WorkCount>();
@@ -327,6 +348,7 @@ class Runtime {
   /// The desktop's openers started and not yet seen to end.
   struct Opener {
     pid_t pid;
+    int ended;  // its pidfd; -1 when the kernel gives none
     std::string url;
   };
   std::vector<Opener> openers_;

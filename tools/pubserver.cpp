@@ -114,6 +114,12 @@ int main(int argc, char** argv) {
   std::thread([&] {
     int sig = 0;
     sigwait(&stopSignals, &sig);
+    // stop() acts only on a server that listens: one that comes before (just
+    // after the first line, say) ends the process, which has nothing to close.
+    if (!svr.is_running()) {
+      std::cout.flush();
+      std::_Exit(0);
+    }
     svr.stop();
   }).detach();
 

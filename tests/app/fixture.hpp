@@ -5,6 +5,8 @@
 // button; on the manual clock with a fresh data folder.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -75,6 +77,23 @@ inline RunResult runInteractively(std::vector<std::string> args, const std::stri
   ::close(savedIn);
   return {code, out.str(), err.str()};
 }
+
+/// Blocks a signal on this thread while it stands.
+class Blocked {
+ public:
+  explicit Blocked(int signal) {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    pthread_sigmask(SIG_BLOCK, &set, &old_);
+  }
+  ~Blocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  Blocked(const Blocked&) = delete;
+  Blocked& operator=(const Blocked&) = delete;
+
+ private:
+  sigset_t old_;
+};
 
 /// Sets an environment variable for the test's length.
 class EnvVar {

@@ -34,13 +34,16 @@ class FailuresTold : public ::testing::Test {
     return p;
   }
   /// A folder for PATH holding an xdg-open that keeps its arguments in
-  /// `args` and ends with `status`; none when `status` is negative.
+  /// `args` and ends with `status`; none when `status` is negative. The file
+  /// is written whole: under another name, then renamed, so that a test that
+  /// sees it sees all of it.
   std::string opener(int status) {
     const fs::path bin = base_ / ("bin" + std::to_string(status));
     fs::create_directories(bin);
     if (status >= 0) {
-      std::ofstream(bin / "xdg-open") << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
-                                      << (base_ / "args").string() << "'\nexit " << status << "\n";
+      const std::string args = (base_ / "args").string();
+      std::ofstream(bin / "xdg-open") << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << args
+                                      << ".tmp' && /bin/mv '" << args << ".tmp' '" << args << "'\nexit " << status << "\n";
       fs::permissions(bin / "xdg-open", fs::perms::owner_all);
     }
     return bin.string();

@@ -134,6 +134,8 @@ TEST_F(DataDirTest, XdgDataHomeThenHome) {
   EXPECT_EQ(app::defaultDataDir()->string(), "/data/escape");
   ::setenv("XDG_DATA_HOME", "relative", 1);  // ignored, as the convention asks
   EXPECT_EQ(app::defaultDataDir()->string(), "/home/p/.local/share/escape");
+  ::setenv("XDG_DATA_HOME", "", 1);  // so is an empty one
+  EXPECT_EQ(app::defaultDataDir()->string(), "/home/p/.local/share/escape");
   ::unsetenv("XDG_DATA_HOME");
   EXPECT_EQ(app::defaultDataDir()->string(), "/home/p/.local/share/escape");
   ::unsetenv("HOME");

@@ -9,7 +9,10 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fixture.hpp"
@@ -103,6 +106,38 @@ TEST(Pubserver, APortAnotherServerListensOnIsAnError) {
         << err;
   }
   first.stop();
+  fs::remove_all(dir);
+}
+
+TEST(Pubserver, AStopSignalRightAfterItsFirstLineStopsIt) {
+  // The signal may come before the server has begun to listen: it stops it
+  // all the same. Repeated, as a race; a server that goes on past a bound is
+  // killed (so that a fault fails rather than hangs) and counted.
+  const fs::path dir = app_test::freshDir();
+  int goneOn = 0;
+  for (int round = 0; round < 100; ++round) {
+    Server s = Server::start({"--dir", dir.string(), "--port", "0"});
+    ASSERT_NE(Server::firstLine(s.out).find("pubserver: serving "), std::string::npos);
+    ::kill(s.pid, SIGTERM);
+    std::mutex m;
+    std::condition_variable cv;
+    bool ended = false;
+    std::thread watchdog([&] {
+      std::unique_lock<std::mutex> lock(m);
+      if (!cv.wait_for(lock, std::chrono::seconds(60), [&] { return ended; })) {
+        ++goneOn;
+        ::kill(s.pid, SIGKILL);
+      }
+    });
+    s.wait();
+    {
+      std::lock_guard<std::mutex> lock(m);
+      ended = true;
+    }
+    cv.notify_all();
+    watchdog.join();
+  }
+  EXPECT_EQ(goneOn, 0) << "of 100 servers, these went on after SIGTERM";
   fs::remove_all(dir);
 }
 

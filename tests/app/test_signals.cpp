@@ -29,23 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// Blocks a signal on this thread while it stands.
-class Blocked {
- public:
-  explicit Blocked(int signal) {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, signal);
-    pthread_sigmask(SIG_BLOCK, &set, &old_);
-  }
-  ~Blocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
-  Blocked(const Blocked&) = delete;
-  Blocked& operator=(const Blocked&) = delete;
-
- private:
-  sigset_t old_;
-};
-
 TEST(StopSignals, ASignalTakenByAnotherThreadWakesAWaitForInput) {
   // The player's other threads (the store writer, the picture workers, the
   // downloads) may take the signal: the main thread, waiting for a line
@@ -59,7 +42,7 @@ TEST(StopSignals, ASignalTakenByAnotherThreadWakesAWaitForInput) {
     ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
     app::Wake wake;
     {
-      Blocked notHere(signal);
+      app_test::Blocked notHere(signal);
       std::thread other([signal] {
         sigset_t set;
         sigemptyset(&set);
@@ -73,7 +56,7 @@ TEST(StopSignals, ASignalTakenByAnotherThreadWakesAWaitForInput) {
     }
     ::close(input[0]);
     ::close(input[1]);
-    ASSERT_EQ(wake, app::Wake::Stop);
+    ASSERT_EQ(wake, app::Wake::Woken);
     ASSERT_EQ(app::stopRequested(), signal);
     ASSERT_EQ(app::stopCount(), 1);
   }
@@ -89,8 +72,8 @@ TEST(StopSignals, AWaitWakesForInputAndSleepsAgainOnceTheStopIsRead) {
   ASSERT_EQ(::read(input[0], &c, 1), 1);
   EXPECT_EQ(app::waitFor(input[0], 0), app::Wake::Timeout);
   ::raise(SIGINT);
-  EXPECT_EQ(app::waitFor(input[0], 0), app::Wake::Stop);
-  app::drainStopDescriptor();
+  EXPECT_EQ(app::waitFor(input[0], 0), app::Wake::Woken);
+  app::drainWakes();
   EXPECT_EQ(app::waitFor(input[0], 0), app::Wake::Timeout);
   EXPECT_EQ(app::stopRequested(), SIGINT);
   ::close(input[0]);
@@ -143,7 +126,8 @@ TEST(StopSignals, ASecondSignalWhileTheLastWritesWaitOnASlowDiskEndsTheRunAtOnce
         return 0;
       });
       std::vector<std::string> args = {"--data-dir", data.string()};
-      if (c.script) args.insert(args.end(), {"--script", (base / "s.play").string()});
+      // A script run tells the slow disk with --verbose only.
+      if (c.script) args.insert(args.end(), {"--script", (base / "s.play").string(), "--verbose"});
       std::ostringstream err;
       const int code = app::run(args, std::cout, err);
       std::cout.flush();
