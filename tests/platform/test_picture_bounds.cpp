@@ -328,6 +328,50 @@ TEST(PictureBounds, PicturesOfEveryChannelCountDecodeAndReduceExactly) {
   }
 }
 
+TEST(PictureBounds, AGreyOrRgbPictureWithATransparentColourShowsItClear) {
+  // A tRNS chunk names one grey level or colour of a picture without alpha as
+  // clear: its pixels come out clear, every other one opaque and as written.
+  std::mt19937 random(7);
+  const int w = 19, h = 11;
+  for (int channels : {1, 3}) {
+    std::vector<uint8_t> samples(size_t(w) * h * channels);
+    for (uint8_t& v : samples) v = uint8_t(random() % 4 * 60);  // the key recurs
+    const uint8_t key[3] = {60, 120, 0};
+    std::string written;
+    auto append = [](void* ctx, void* data, int size) {
+      static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size);
+    };
+    stbi_write_png_to_func(append, &written, w, h, channels, samples.data(), w * channels);
+    // The key goes right after IHDR (8 bytes of signature, 25 of IHDR).
+    std::string trns;
+    for (int c = 0; c < channels; ++c) pb::putU16(trns, key[c]);
+    std::string bytes = written.substr(0, 33);
+    pb::pngChunk(bytes, "tRNS", trns);
+    bytes += written.substr(33);
+    const std::string what = std::to_string(channels) + " channels";
+    const Decoded whole = decode(bytes);
+    ASSERT_NE(whole.bitmap, nullptr) << what << ": " << whole.error;
+    std::vector<uint32_t> expected;
+    size_t clear = 0;
+    for (size_t i = 0; i < size_t(w) * h; ++i) {
+      const uint8_t* p = &samples[i * channels];
+      const uint32_t r = p[0], g = channels == 3 ? p[1] : p[0], b = channels == 3 ? p[2] : p[0];
+      const bool isKey = std::equal(p, p + channels, key);
+      clear += isKey;
+      expected.push_back(isKey ? 0 : 0xFF000000u | r << 16 | g << 8 | b);
+    }
+    ASSERT_GT(clear, 0u) << what;
+    EXPECT_TRUE(whole.bitmap->transparent()) << what;
+    EXPECT_EQ(pixelsOf(*whole.bitmap), expected) << what;
+    rt::LoaderContext fit;
+    fit.fitWidth = 5;
+    fit.fitHeight = 4;
+    const Decoded reduced = decode(bytes, fit);
+    ASSERT_NE(reduced.bitmap, nullptr) << what << ": " << reduced.error;
+    EXPECT_EQ(pixelsOf(*reduced.bitmap), reducedOf(expected, w, h, 5, 4)) << what;
+  }
+}
+
 /// The refusal reaches a loader's listeners as its error event, off the main
 /// thread too, and nothing is shown.
 class PictureBoundsLoading : public demo::Fixture {};
