@@ -319,34 +319,14 @@ bool Runtime::hasPendingWork() {
 
 void Runtime::drainQueue() { runQueue(SIZE_MAX); }
 
-void Runtime::runPosted() {
-  std::unique_lock<std::mutex> lock(queueMutex_);
-  std::deque<Queued> work;
-  work.swap(queue_);
-  lock.unlock();
-  std::deque<Queued> unread;
-  for (Queued& next : work) {
-    if (next.delivery) {
-      unread.push_back(std::move(next));
-      continue;
-    }
-    try {
-      next.fn();
-    } catch (const std::exception& e) {
-      trace(e.what());
-    }
-  }
-  lock.lock();
-  for (Queued& q : queue_) unread.push_back(std::move(q));
-  queue_.swap(unread);
-}
+void Runtime::runPosted() { runQueue(0, 0, true); }
 
 size_t Runtime::queuedDeliveries() {
   std::lock_guard<std::mutex> lock(queueMutex_);
   return static_cast<size_t>(std::count_if(queue_.begin(), queue_.end(), [](const Queued& q) { return q.delivery; }));
 }
 
-void Runtime::runQueue(size_t deliveries, uint64_t heldBack) {
+void Runtime::runQueue(size_t deliveries, uint64_t heldBack, bool keepDeliveries) {
   std::unique_lock<std::mutex> lock(queueMutex_);
   // An idle frame makes no queue of its own.
   if (queue_.empty()) return;
@@ -356,7 +336,7 @@ void Runtime::runQueue(size_t deliveries, uint64_t heldBack) {
   std::deque<Queued> kept;
   size_t delivered = 0;
   while (!work.empty()) {
-    if (heldBack != 0 && work.front().arrivedIn == heldBack) {
+    if ((heldBack != 0 && work.front().arrivedIn == heldBack) || (keepDeliveries && work.front().delivery)) {
       kept.push_back(std::move(work.front()));
       work.pop_front();
       continue;

@@ -274,8 +274,9 @@ class Runtime {
   void runDueTimers();
   /// Runs queued work in order, stopping before the delivery past `deliveries`;
   /// what another thread queued while frame `heldBack` ran (not 0) is kept,
-  /// in its place, for the next.
-  void runQueue(size_t deliveries, uint64_t heldBack = 0);
+  /// in its place, for the next, and so is every delivery with
+  /// `keepDeliveries` (the rest runs past them).
+  void runQueue(size_t deliveries, uint64_t heldBack = 0, bool keepDeliveries = false);
   void dispatchMouse(DisplayObject& target, const char* type);
 
   RuntimeConfig config_;
