@@ -1,7 +1,8 @@
 #include "app/interactive.hpp"
 
-#include "app/signals.hpp"
-
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,17 +14,26 @@
 namespace app {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+class RealClock final : public LoopClock {
+ public:
+  TimePoint now() override { return std::chrono::steady_clock::now(); }
+  Wake wait(int fd, int timeoutMs) override { return waitFor(fd, timeoutMs); }
+};
 
-double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
-/// Screens that change by themselves are drawn at most this often.
-constexpr double kRedrawGapMs = 250;
+bool isQuit(const std::string& line) {
+  auto parsed = parseLine(line);
+  auto* c = std::get_if<Command>(&parsed);
+  return c && c->kind == Command::Kind::Quit;
+}
 
 }  // namespace
 
 int runInteractive(Player& player, const InteractiveOptions& options) {
   auto& runtime = player.runtime();
+  RealClock realClock;
+  LoopClock& clock = options.clock ? *options.clock : realClock;
+  using TimePoint = LoopClock::TimePoint;
+  auto msSince = [&](TimePoint t) { return std::chrono::duration<double, std::milli>(clock.now() - t).count(); };
   player.setTraceShown(options.trace);
   // As on a phone: a touch on a full-screen ad closes the ad and goes no
   // further.
@@ -34,26 +44,59 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
   bool mayRun = true;      // one command per frame, so piped commands see the game move on
   uint64_t holdUntil = 0;  // a wait holds the next command until this frame
   std::string status;      // the answer to the last command
-  Screen shown;            // what the numbers on the screen refer to
+  Screen shown;            // the screen on the terminal, which the numbers typed refer to
   StyledText drawn;
   Terminal term(std::cout, options.colour);
-  auto drawnAt = Clock::now();
+  auto drawnAt = clock.now();
   bool dirty = true;
+  // Whether the terminal's cursor stands at the start of a line: not after
+  // the prompt, until the echo of a line typed after it.
+  bool lineStart = true;
+
+  auto readInput = [&] {
+    char buf[4096];
+    const ssize_t got = ::read(options.input, buf, sizeof buf);
+    if (got <= 0) {
+      if (got == 0 || errno != EINTR) eof = true;
+    } else {
+      // The echo of what was typed stands after the prompt.
+      if (options.echo) lineStart = buf[got - 1] == '\n';
+      partial.append(buf, static_cast<size_t>(got));
+      for (size_t nl; (nl = partial.find('\n')) != std::string::npos;) {
+        pending.push_back(partial.substr(0, nl));
+        partial.erase(0, nl + 1);
+      }
+    }
+    if (eof && !partial.empty()) pending.push_back(std::exchange(partial, {}));
+  };
+  auto inputWaits = [&] {
+    pollfd p{options.input, POLLIN, 0};
+    return !eof && ::poll(&p, 1, 0) == 1;
+  };
+  // A line the player typed and the command it runs are never parted by a
+  // screen drawn by itself: the line was typed on the screen before.
+  auto lineWaits = [&] { return (!pending.empty() && runtime.frameCount() >= holdUntil) || inputWaits(); };
 
   auto draw = [&](bool force) {
-    shown = player.screen();
-    StyledText text = render(shown, player.since(), RenderOptions{options.trace});
+    const Screen& now = player.screen();
+    StyledText text = render(now, player.since(), RenderOptions{options.trace});
     if (!status.empty()) text << (status.back() == '\n' ? status : status + "\n");
     if (text == drawn && !force) {
-      // What it holds is on the screen already, notices too.
+      // What it holds is on the screen already, notices too; the numbers
+      // mean the same things.
+      shown = now;
       player.takeNewNotices();
       dirty = false;
       return;
     }
-    if (!force && msSince(drawnAt) < kRedrawGapMs) {
+    // Not drawn yet: the numbers keep to the screen on the terminal.
+    if (!force && (msSince(drawnAt) < kRedrawGapMs || lineWaits())) {
       dirty = true;
       return;
     }
+    // A line typed before this screen is drawn has its echo above it.
+    if (options.echo && inputWaits()) readInput();
+    shown = now;
     if (options.redraw)
       term.clearScreen();
     else if (!drawn.empty())
@@ -61,8 +104,9 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
     term << text;
     if (options.prompt) term << "> ";
     term.flush();
+    lineStart = !options.prompt;
     drawn = std::move(text);
-    drawnAt = Clock::now();
+    drawnAt = clock.now();
     // The notices in the window have been drawn once: the next command
     // may clear them.
     player.takeNewNotices();
@@ -111,14 +155,19 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
   auto period = [&] {
     return std::chrono::duration<double, std::milli>(1000.0 / std::max(1.0, runtime.stage().frameRate));
   };
-  auto next = Clock::now() + std::chrono::duration_cast<Clock::duration>(period());
+  using Duration = TimePoint::duration;
+  auto next = clock.now() + std::chrono::duration_cast<Duration>(period());
   player.collect();
   draw(true);
 
   while (true) {
     // A stop signal ends the run as quit does.
     if (stopRequested()) break;
-    if (!pending.empty() && mayRun && runtime.frameCount() >= holdUntil) {
+    const bool held = runtime.frameCount() < holdUntil;
+    // On a terminal the player leaves at once, whatever wait runs; piped
+    // commands keep their waits, so that they play the same everywhere.
+    if (options.prompt && held && (eof || std::any_of(pending.begin(), pending.end(), isQuit))) break;
+    if (!pending.empty() && mayRun && !held) {
       std::string line = std::move(pending.front());
       pending.pop_front();
       if (!run(line)) break;
@@ -126,32 +175,21 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
       draw(true);
       continue;
     }
-    if (eof && pending.empty() && runtime.frameCount() >= holdUntil) break;
+    if (eof && pending.empty() && !held) break;
 
-    auto now = Clock::now();
+    auto now = clock.now();
     int timeout = next > now ? static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next - now).count()) : 0;
     // A stop signal wakes the wait at once, whichever thread takes it.
     if (!eof || timeout > 0) {
-      const Wake wake = waitFor(eof ? -1 : STDIN_FILENO, timeout);
+      const Wake wake = clock.wait(eof ? -1 : options.input, timeout);
       if (stopRequested()) break;
       if (wake == Wake::Woken) drainWakes();
       if (wake == Wake::Ready) {
-        char buf[4096];
-        ssize_t got = ::read(STDIN_FILENO, buf, sizeof buf);
-        if (got <= 0) {
-          if (got == 0 || errno != EINTR) eof = true;
-        } else {
-          partial.append(buf, static_cast<size_t>(got));
-          for (size_t nl; (nl = partial.find('\n')) != std::string::npos;) {
-            pending.push_back(partial.substr(0, nl));
-            partial.erase(0, nl + 1);
-          }
-        }
-        if (eof && !partial.empty()) pending.push_back(std::exchange(partial, {}));
+        readInput();
       }
     }
 
-    now = Clock::now();
+    now = clock.now();
     if (now >= next) {
       try {
         runtime.tick();
@@ -161,14 +199,18 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
       mayRun = true;
       if (holdUntil && runtime.frameCount() == holdUntil && status.rfind("(waiting", 0) == 0) status.clear();
       player.collect();
-      next += std::chrono::duration_cast<Clock::duration>(period());
-      if (now - next > std::chrono::seconds(1)) next = now + std::chrono::duration_cast<Clock::duration>(period());
+      next += std::chrono::duration_cast<Duration>(period());
+      if (now - next > std::chrono::seconds(1)) next = now + std::chrono::duration_cast<Duration>(period());
       draw(false);
     } else if (dirty) {
       draw(false);
     }
   }
-  if (!options.redraw && options.prompt) term << "\n";
+  // Ctrl-C on a terminal shows as "^C".
+  if (termios t{}; options.echo && stopRequested() == SIGINT && ::tcgetattr(options.input, &t) == 0 && (t.c_lflag & ECHOCTL))
+    lineStart = false;
+  // The shell's prompt comes on a line of its own.
+  if (!lineStart) term << "\n";
   term.flush();
   finishRun(player, std::cout, RunEnd{options.colour, true, false});
   return 0;

@@ -210,8 +210,9 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       game.runtime().tick();
     bool colour = colourWanted();
     if (script) return stopped(runScript(player, *script, out, err, ScriptOptions{options.verbose, options.trace, colour, ::isatty(STDOUT_FILENO) != 0}));
-    return stopped(runInteractive(player, InteractiveOptions{colour, ::isatty(STDOUT_FILENO) != 0 && !dumbTerminal(),
-                                                             ::isatty(STDIN_FILENO) != 0, options.trace}));
+    const bool in = ::isatty(STDIN_FILENO) != 0, onScreen = ::isatty(STDOUT_FILENO) != 0;
+    return stopped(runInteractive(player, InteractiveOptions{colour, onScreen && !dumbTerminal(), in, options.trace,
+                                                             in && onScreen}));
   } catch (const HeaderRefused& refused) {
     if (!refused.why.empty())
       return usageError(options.script->string() + ": its header sets the store \"" + refused.store +

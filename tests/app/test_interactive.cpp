@@ -1,0 +1,241 @@
+// The terminal loop on a clock the test moves: what the player types comes at
+// set moments, and no test sleeps. A number means what the screen on the
+// terminal numbered; on a terminal, quit and the input's end leave at once
+// while piped commands keep their waits; the game's last line is ended once.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/interactive.hpp"
+#include "app/signals.hpp"
+#include "fixture.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+/// What the player does, and when (milliseconds after the loop starts).
+struct Key {
+  enum What { Type, End, Interrupt } what = Type;
+  double atMs = 0;
+  std::string text;
+  /// Typed while the loop works on a frame: it waits in the input, unseen
+  /// until the loop's next wait.
+  bool unnoticed = false;
+};
+Key typed(double atMs, std::string text, bool unnoticed = false) {
+  return {Key::Type, atMs, std::move(text), unnoticed};
+}
+Key endOfInput(double atMs) { return {Key::End, atMs, {}}; }
+Key ctrlC(double atMs) { return {Key::Interrupt, atMs, {}}; }
+
+/// A clock that moves only when the loop waits: to the next key when it
+/// comes before the wait's end (then typed into the input pipe), else by the
+/// whole wait.
+class KeysOnTime : public app::LoopClock {
+ public:
+  explicit KeysOnTime(std::vector<Key> keys) : keys_(std::move(keys)) {
+    if (::pipe(pipe_) != 0) throw std::runtime_error("pipe");
+  }
+  ~KeysOnTime() override {
+    for (int fd : pipe_)
+      if (fd >= 0) ::close(fd);
+  }
+  int input() const { return pipe_[0]; }
+  /// Types `text` now, whatever the loop is doing.
+  void typeNow(const std::string& text) {
+    if (::write(pipe_[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) throw std::runtime_error("write");
+  }
+  double msNow() const { return std::chrono::duration<double, std::milli>(now_ - start_).count(); }
+
+  TimePoint now() override { return now_; }
+  app::Wake wait(int fd, int timeoutMs) override {
+    // A bound, so that a loop that never leaves fails rather than runs on.
+    if (msNow() > 3'600'000) throw std::runtime_error("still running after an hour");
+    if (fd >= 0) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 0) == 1) return app::Wake::Ready;
+    }
+    const TimePoint until = now_ + std::chrono::duration_cast<Duration>(std::chrono::milliseconds(timeoutMs));
+    if (keys_.empty() || at(keys_.front()) > until) {
+      now_ = until;
+      return app::Wake::Timeout;
+    }
+    const Key key = keys_.front();
+    keys_.erase(keys_.begin());
+    now_ = std::max(now_, at(key));
+    switch (key.what) {
+      case Key::Type:
+        typeNow(key.text);
+        if (key.unnoticed) {
+          now_ = until;
+          return app::Wake::Timeout;
+        }
+        break;
+      case Key::End:
+        ::close(pipe_[1]);
+        pipe_[1] = -1;
+        break;
+      case Key::Interrupt:
+        ::raise(SIGINT);
+        return app::Wake::Woken;
+    }
+    return fd >= 0 ? app::Wake::Ready : app::Wake::Timeout;
+  }
+
+ private:
+  using Duration = TimePoint::duration;
+  TimePoint at(const Key& k) const {
+    return start_ + std::chrono::duration_cast<Duration>(std::chrono::duration<double, std::milli>(k.atMs));
+  }
+  std::vector<Key> keys_;
+  int pipe_[2] = {-1, -1};
+  const TimePoint start_ = TimePoint() + 1000s;
+  TimePoint now_ = start_;
+};
+
+/// Standard output into a string while it stands.
+class CapturedOut {
+ public:
+  CapturedOut() : saved_(std::cout.rdbuf(out_.rdbuf())) {}
+  ~CapturedOut() { std::cout.rdbuf(saved_); }
+  std::string text() const { return out_.str(); }
+
+ private:
+  std::ostringstream out_;
+  std::streambuf* saved_;
+};
+
+class Interactive : public app_test::PlayerTest {
+ protected:
+  /// Plays `keys` in the terminal loop; what it drew.
+  std::string play(std::vector<Key> keys, app::InteractiveOptions options = {}) {
+    app::StopSignals watch;
+    KeysOnTime clock(std::move(keys));
+    clock_ = &clock;
+    options.input = clock.input();
+    options.clock = &clock;
+    CapturedOut out;
+    EXPECT_EQ(app::runInteractive(*player_, options), 0);
+    clock_ = nullptr;
+    return out.text();
+  }
+  KeysOnTime* clock_ = nullptr;  // while play() runs
+  static std::string afterLast(const std::string& text, const std::string& part) {
+    const auto at = text.rfind(part);
+    return at == std::string::npos ? "(no " + part + ")" : text.substr(at + part.size());
+  }
+};
+
+TEST_F(Interactive, ANumberMeansWhatTheScreenOnTheTerminalNumbered) {
+  // The door hides by itself 50 ms in, and the lever becomes number 1; the
+  // new screen may be drawn only 250 ms after the one before, at the frame
+  // 267 ms in.
+  struct Case {
+    Key key;
+    int leverFrame;  // after "1"
+    const char* said;
+  } cases[] = {
+      // The terminal shows the door as 1.
+      {typed(100, "1\n"), 1, "? go cannot be touched"},
+      // Typed as the frame that may draw the new screen comes.
+      {typed(267, "1\n"), 1, "? go cannot be touched"},
+      // Typed just before, come in while the frame runs.
+      {typed(260, "1\n", true), 1, "? go cannot be touched"},
+      // The lever's screen has been drawn.
+      {typed(400, "1\n"), 2, "1  lever"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key.atMs);
+    root_->child("go").visible = true;
+    clip("lever").gotoAndStop(1);
+    runtime_->setTimeout([this] { root_->child("go").visible = false; }, 50);
+    const auto out = play({c.key, endOfInput(c.key.atMs + 1000)}, {.prompt = true});
+    EXPECT_EQ(clip("lever").currentFrame(), c.leverFrame) << out;
+    EXPECT_NE(out.find(c.said), std::string::npos) << out;
+  }
+}
+
+TEST_F(Interactive, OnATerminalQuitAndTheInputsEndLeaveAtOnceWhileAPipedWaitIsKept) {
+  struct Case {
+    const char* name;
+    bool terminal;
+    std::vector<Key> keys;
+    uint64_t frames;  // at the end, at most
+    uint64_t atLeast;
+  } cases[] = {
+      // A second later the player leaves: the wait of nine hours is cut short.
+      {"quit", true, {typed(0, "wait 1000000\n"), typed(1000, "quit\n")}, 31, 29},
+      {"Ctrl-D", true, {typed(0, "wait 1000000\n"), endOfInput(1000)}, 31, 29},
+      {"quit behind other commands", true, {typed(0, "wait 1000000\n"), typed(1000, "look\nquit\n")}, 31, 29},
+      // Piped commands: the wait's 300 frames pass whole, then quit or the end.
+      {"piped quit", false, {typed(0, "wait 300\n"), typed(1000, "quit\n")}, 300, 300},
+      {"piped end", false, {typed(0, "wait 300\n"), endOfInput(1000)}, 300, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint64_t start = runtime_->frameCount();
+    const auto out = play(c.keys, {.prompt = c.terminal});
+    EXPECT_LE(runtime_->frameCount() - start, c.frames) << out;
+    EXPECT_GE(runtime_->frameCount() - start, c.atLeast) << out;
+  }
+  // Without a wait, commands typed before the end all run.
+  const auto out = play({typed(0, "touch lever\nlook\n"), endOfInput(0)}, {.prompt = true});
+  EXPECT_EQ(clip("lever").currentFrame(), 2) << out;
+}
+
+TEST_F(Interactive, TheGamesLastLineIsEndedOnce) {
+  struct Case {
+    const char* name;
+    app::InteractiveOptions options;
+    std::vector<Key> keys;
+    std::string last;  // what the output ends with
+  } cases[] = {
+      // On one terminal: the echo of a line typed after the prompt ends it.
+      {"Ctrl-D", {.redraw = true, .prompt = true, .echo = true}, {endOfInput(100)}, "\n> \n"},
+      {"Ctrl-C", {.redraw = true, .prompt = true, .echo = true}, {ctrlC(100)}, "\n> \n"},
+      {"quit", {.redraw = true, .prompt = true, .echo = true}, {typed(100, "quit\n")}, "\n> "},
+      {"Ctrl-D after a command", {.redraw = true, .prompt = true, .echo = true},
+       {typed(100, "look\n"), endOfInput(200)}, "\n> \n"},
+      {"quit typed ahead", {.redraw = true, .prompt = true, .echo = true}, {typed(100, "look\nquit\n")}, "\n> \n"},
+      {"a last line without its newline", {.redraw = true, .prompt = true, .echo = true},
+       {typed(100, "look"), endOfInput(200)}, "\n> \n"},
+      // A terminal that is not cleared (TERM=dumb).
+      {"quit, not cleared", {.prompt = true, .echo = true}, {typed(100, "quit\n")}, "\n> "},
+      {"Ctrl-D, not cleared", {.prompt = true, .echo = true}, {endOfInput(100)}, "\n> \n"},
+      // Typed on a terminal, drawn into a file: the file's prompt line is ended.
+      {"quit into a file", {.prompt = true}, {typed(100, "quit\n")}, "\n> \n"},
+      // Piped in: no prompt, and the screen's last line has its newline.
+      {"piped", {}, {typed(100, "quit\n")}, "\"×2\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto out = play(c.keys, c.options);
+    ASSERT_GE(out.size(), c.last.size());
+    EXPECT_EQ(out.substr(out.size() - c.last.size()), c.last) << out;
+    EXPECT_EQ(out.find("\n\n", out.size() - c.last.size() - 1), std::string::npos) << out;
+  }
+}
+
+TEST_F(Interactive, ALineTypedWhileACommandRunsHasItsEchoAboveTheNextScreen) {
+  // "quit" is typed while the lever's touch runs: its echo comes before the
+  // screen that answers the touch, whose prompt line the run's end ends.
+  auto& lever = root_->child("lever");
+  lever.addEventListener(rt::MouseEvent::MOUSE_DOWN,
+                         rt::Listener::custom(&lever, 1, [this](rt::Event&) { clock_->typeNow("quit\n"); }));
+  const auto out = play({typed(100, "touch lever\n")}, {.redraw = true, .prompt = true, .echo = true});
+  EXPECT_EQ(clip("lever").currentFrame(), 2) << out;
+  EXPECT_EQ(out.substr(out.size() - 4), "\n> \n") << out;
+}
+
+}  // namespace
