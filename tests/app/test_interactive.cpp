@@ -7,13 +7,18 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/interactive.hpp"
@@ -236,6 +241,123 @@ TEST_F(Interactive, ALineTypedWhileACommandRunsHasItsEchoAboveTheNextScreen) {
   const auto out = play({typed(100, "touch lever\n")}, {.redraw = true, .prompt = true, .echo = true});
   EXPECT_EQ(clip("lever").currentFrame(), 2) << out;
   EXPECT_EQ(out.substr(out.size() - 4), "\n> \n") << out;
+}
+
+/// The player on a terminal of its own (a pseudo-terminal), as a person
+/// runs it: what it draws and the terminal echoes, as the terminal shows it.
+class OnATerminal {
+ public:
+  explicit OnATerminal(const std::filesystem::path& data) {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) throw std::runtime_error("no pty");
+    const std::string slave = ::ptsname(master_);
+    const std::string binary = ESCAPE_BINARY_DIR "/app/escape", dir = data.string();
+    const char* argv[] = {binary.c_str(), "--data-dir", dir.c_str(), "--ads", "never", nullptr};
+    const char* envp[] = {"TERM=xterm", "NO_COLOR=1", nullptr};
+    std::cout.flush();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // A session of its own, the terminal its controlling one.
+      ::setsid();
+      const int fd = ::open(slave.c_str(), O_RDWR);
+      if (fd < 0 || ::ioctl(fd, TIOCSCTTY, 0) != 0) ::_exit(126);
+      for (int to : {0, 1, 2}) ::dup2(fd, to);
+      ::execve(argv[0], const_cast<char**>(argv), const_cast<char**>(envp));
+      ::_exit(127);
+    }
+  }
+  ~OnATerminal() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    ::close(master_);
+  }
+  void type(const std::string& keys) {
+    if (::write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) throw std::runtime_error("write");
+  }
+  /// Reads until `text` has come (after what was read before) or the
+  /// terminal closes; whether it came. A bound only, so that a fault fails
+  /// rather than hangs.
+  bool readUntil(const std::string& text) {
+    const size_t from = shown_.size();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (shown_.find(text, from) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > limit) return false;
+      pollfd p{master_, POLLIN, 0};
+      if (::poll(&p, 1, 1000) <= 0) continue;
+      char buf[4096];
+      const ssize_t n = ::read(master_, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;  // the player has left: EIO
+      shown_.append(buf, static_cast<size_t>(n));
+    }
+    return true;
+  }
+  /// Reads to the end; the exit status, -1 when the player did not leave.
+  int end() {
+    readUntil(std::string(1, '\0'));  // never sent: to the end
+    for (int i = 0; i < 1200; ++i) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return -1;
+  }
+  const std::string& shown() const { return shown_; }
+
+ private:
+  int master_ = -1;
+  pid_t pid_ = -1;
+  std::string shown_;
+};
+
+struct WayOut {
+  const char* name;
+  std::string before;  // typed first, then waited on
+  std::string keys;
+  std::string lastLine;
+  int code;
+};
+
+void leaveBy(const WayOut& c) {
+  const auto data = app_test::freshDir();
+  struct Gone {
+    std::filesystem::path dir;
+    ~Gone() { std::filesystem::remove_all(dir); }
+  } gone{data};
+  OnATerminal terminal(data);
+  ASSERT_TRUE(terminal.readUntil("> ")) << terminal.shown();
+  if (!c.before.empty()) {
+    terminal.type(c.before);
+    ASSERT_TRUE(terminal.readUntil("frames)\r\n> ")) << terminal.shown();
+  }
+  terminal.type(c.keys);
+  EXPECT_EQ(terminal.end(), c.code) << terminal.shown();
+  const std::string& shown = terminal.shown();
+  ASSERT_GE(shown.size(), 2u);
+  ASSERT_EQ(shown.substr(shown.size() - 2), "\r\n") << shown;
+  const auto start = shown.rfind("\r\n", shown.size() - 3);
+  ASSERT_NE(start, std::string::npos) << shown;
+  EXPECT_EQ(shown.substr(start + 2, shown.size() - 2 - (start + 2)), c.lastLine) << shown;
+}
+
+TEST(InteractiveOnATerminal, EachWayOutLeavesTheShellsPromptOnALineOfItsOwn) {
+  const WayOut cases[] = {
+      {"Ctrl-D", "", "\x04", "> ", 0},
+      {"Ctrl-C", "", "\x03", "> ^C", 130},
+      {"quit", "", "quit\n", "> quit", 0},
+      // A wait of nine hours does not hold them.
+      {"quit during a wait", "wait 1000000\n", "quit\n", "> quit", 0},
+      {"Ctrl-D during a wait", "wait 1000000\n", "\x04", "> ", 0},
+  };
+  for (const WayOut& c : cases) {
+    SCOPED_TRACE(c.name);
+    leaveBy(c);
+  }
 }
 
 }  // namespace
