@@ -370,6 +370,9 @@ std::string commandHelp(double stageWidth, double stageHeight) {
   look                      show the screen again
   help                      this text
   quit                      leave (progress is kept)
+Items: what you pick up goes to the inventory bar. Touch an item there to select it (the screen marks it
+"<< selected"; touch it again to deselect it), then touch where it goes. With one selected, touch another item in
+the bar to combine the two, where they go together (where they do not, that one is selected instead).
 Checks (mostly for scripts):
   expect label L            expect frame N            expect slot S F       expect selected S|none
   expect visible NAME       expect hidden NAME        expect store STORE KEY VALUE

@@ -71,7 +71,7 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
   };
   auto inputWaits = [&] {
     pollfd p{options.input, POLLIN, 0};
-    return !eof && ::poll(&p, 1, 0) == 1;
+    return !eof && ::poll(&p, 1, 0) == 1 && (p.revents & (POLLIN | POLLHUP | POLLERR));
   };
   // A line the player typed and the command it runs are never parted by a
   // screen drawn by itself: the line was typed on the screen before.

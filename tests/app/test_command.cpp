@@ -72,6 +72,12 @@ TEST(Command, OtherCommands) {
   }
 }
 
+TEST(Command, HelpSaysHowItemsAreUsed) {
+  const std::string help = app::commandHelp();
+  for (const char* step : {"inventory bar", "select it", "then touch where it goes", "combine"})
+    EXPECT_NE(help.find(step), std::string::npos) << step << "\n" << help;
+}
+
 TEST(Command, Expectations) {
   Command c = parsed("expect slot 2 3");
   EXPECT_EQ(c.kind, K::Expect);

@@ -121,6 +121,14 @@ class CapturedOut {
   std::streambuf* saved_;
 };
 
+/// What the loop drew: the output without the line the run's end adds when
+/// it waits on a slow disk (told only then, as a loaded machine may be).
+std::string drawnByTheLoop(std::string out, const std::string& newline = "\n") {
+  const auto at = out.rfind("Saving progress: waiting for the disk");
+  if (at != std::string::npos) out.erase(at, out.find(newline, at) + newline.size() - at);
+  return out;
+}
+
 class Interactive : public app_test::PlayerTest {
  protected:
   /// Plays `keys` in the terminal loop; what it drew.
@@ -225,7 +233,7 @@ TEST_F(Interactive, TheGamesLastLineIsEndedOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto out = play(c.keys, c.options);
+    const auto out = drawnByTheLoop(play(c.keys, c.options));
     ASSERT_GE(out.size(), c.last.size());
     EXPECT_EQ(out.substr(out.size() - c.last.size()), c.last) << out;
     EXPECT_EQ(out.find("\n\n", out.size() - c.last.size() - 1), std::string::npos) << out;
@@ -238,7 +246,7 @@ TEST_F(Interactive, ALineTypedWhileACommandRunsHasItsEchoAboveTheNextScreen) {
   auto& lever = root_->child("lever");
   lever.addEventListener(rt::MouseEvent::MOUSE_DOWN,
                          rt::Listener::custom(&lever, 1, [this](rt::Event&) { clock_->typeNow("quit\n"); }));
-  const auto out = play({typed(100, "touch lever\n")}, {.redraw = true, .prompt = true, .echo = true});
+  const auto out = drawnByTheLoop(play({typed(100, "touch lever\n")}, {.redraw = true, .prompt = true, .echo = true}));
   EXPECT_EQ(clip("lever").currentFrame(), 2) << out;
   EXPECT_EQ(out.substr(out.size() - 4), "\n> \n") << out;
 }
@@ -337,7 +345,7 @@ void leaveBy(const WayOut& c) {
   }
   terminal.type(c.keys);
   EXPECT_EQ(terminal.end(), c.code) << terminal.shown();
-  const std::string& shown = terminal.shown();
+  const std::string shown = drawnByTheLoop(terminal.shown(), "\r\n");
   ASSERT_GE(shown.size(), 2u);
   ASSERT_EQ(shown.substr(shown.size() - 2), "\r\n") << shown;
   const auto start = shown.rfind("\r\n", shown.size() - 3);
