@@ -207,7 +207,8 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
     }
   }
   // Ctrl-C on a terminal shows as "^C".
-  if (termios t{}; options.echo && stopRequested() == SIGINT && ::tcgetattr(options.input, &t) == 0 && (t.c_lflag & ECHOCTL))
+  if (termios t{}; options.echo && stopRequested() == SIGINT && ::tcgetattr(options.input, &t) == 0 &&
+                   (t.c_lflag & ECHOCTL))
     lineStart = false;
   // The shell's prompt comes on a line of its own.
   if (!lineStart) term << "\n";

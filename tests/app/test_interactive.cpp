@@ -1,7 +1,8 @@
 // The terminal loop on a clock the test moves: what the player types comes at
-// set moments, and no test sleeps. A number means what the screen on the
+// set moments, and nothing sleeps. A number means what the screen on the
 // terminal numbered; on a terminal, quit and the input's end leave at once
 // while piped commands keep their waits; the game's last line is ended once.
+// Then the player itself on a pseudo-terminal, left each way.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -59,7 +60,8 @@ class KeysOnTime : public app::LoopClock {
   int input() const { return pipe_[0]; }
   /// Types `text` now, whatever the loop is doing.
   void typeNow(const std::string& text) {
-    if (::write(pipe_[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) throw std::runtime_error("write");
+    if (::write(pipe_[1], text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+      throw std::runtime_error("write");
   }
   double msNow() const { return std::chrono::duration<double, std::milli>(now_ - start_).count(); }
 
@@ -144,10 +146,6 @@ class Interactive : public app_test::PlayerTest {
     return out.text();
   }
   KeysOnTime* clock_ = nullptr;  // while play() runs
-  static std::string afterLast(const std::string& text, const std::string& part) {
-    const auto at = text.rfind(part);
-    return at == std::string::npos ? "(no " + part + ")" : text.substr(at + part.size());
-  }
 };
 
 TEST_F(Interactive, ANumberMeansWhatTheScreenOnTheTerminalNumbered) {
@@ -282,7 +280,8 @@ class OnATerminal {
     ::close(master_);
   }
   void type(const std::string& keys) {
-    if (::write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) throw std::runtime_error("write");
+    if (::write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+      throw std::runtime_error("write");
   }
   /// Reads until `text` has come (after what was read before) or the
   /// terminal closes; whether it came. A bound only, so that a fault fails
