@@ -351,6 +351,7 @@ void settleAndTick(rt::Runtime& runtime, int frames) {
 namespace {
 
 std::function<void()> g_slowSaveHook;
+int g_openerWaitMs = kOpenerWaitMs;
 
 int msUntil(std::chrono::steady_clock::time_point t) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(t - std::chrono::steady_clock::now()).count();
@@ -401,7 +402,7 @@ void waitForWrites(rt::Runtime& runtime, Terminal& term, bool tellSlow) {
 /// have ended, so that a failure is a notice. A run that a stop signal ended
 /// does not wait.
 void waitForOpeners(rt::Runtime& runtime) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenerWaitMs);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_openerWaitMs);
   while (!stopRequested()) {
     const std::vector<int> running = runtime.runningOpeners();
     if (running.empty() || std::chrono::steady_clock::now() >= limit) return;
@@ -412,6 +413,8 @@ void waitForOpeners(rt::Runtime& runtime) {
 }  // namespace
 
 void setSlowSaveHookForTest(std::function<void()> hook) { g_slowSaveHook = std::move(hook); }
+
+void setOpenerWaitForTest(int ms) { g_openerWaitMs = ms; }
 
 void finishRun(Player& player, std::ostream& out, const RunEnd& how) {
   Terminal term(out, how.colour);

@@ -166,6 +166,10 @@ void finishRun(Player& player, std::ostream& out, const RunEnd& how);
 /// kQuietSaveWaitMs for the disk, whether or not that is told.
 void setSlowSaveHookForTest(std::function<void()> hook);
 
+/// Tests: the end of a script run waits up to `ms` for the openers instead
+/// of kOpenerWaitMs (kOpenerWaitMs again to undo).
+void setOpenerWaitForTest(int ms);
+
 /// Runs a parsed script on a game whose runtime is on the manual clock.
 /// Returns 0 when every line passed, 1 at the first failure (reported on
 /// `err` as "FILE:LINE: COMMAND: what was seen").

@@ -228,6 +228,13 @@ TEST_F(Opener, IsNeverWaitedForWhileTheGamePlaysAndIsCollectedOnceItHasEnded) {
 }
 
 TEST_F(Opener, AScriptRunWaitsForItsOpenersAndTellsAFailure) {
+  // The run waits for the opener to end however long it takes to start
+  // (the bound far past a slow start, only so that a fault fails rather than
+  // hangs): what it tells follows from the opener alone.
+  struct OpenerWait {
+    OpenerWait() { app::setOpenerWaitForTest(10 * 60 * 1000); }
+    ~OpenerWait() { app::setOpenerWaitForTest(app::kOpenerWaitMs); }
+  } wait;
   struct Case {
     const char* status;
     std::string told;

@@ -131,12 +131,15 @@ TEST(StoreKill, AFlushThatHasReturnedSurvivesASigkill) {
 
 TEST(OnePlayer, ASecondProcessOnTheFolderIsToldAndWritesNothingAndAKilledHolderLeavesItFree) {
   const fs::path dir = demo::freshDir();
-  // A holds the folder: it has said its first flush (and then blocks on its
-  // full pipe, the folder still held).
-  Child a = Child::start({dir.string(), "zozarede", "1", "1000000"});
+  // A holds the folder: it has said its first flush (and then goes on
+  // flushing until its pipe is full: how far it gets depends on its speed
+  // and the pipe's size; the folder is held all along).
+  constexpr long kAFirst = 1, kALast = 1000000;
+  Child a = Child::start({dir.string(), "zozarede", std::to_string(kAFirst), std::to_string(kALast)});
   ASSERT_TRUE(a.next());
-  // B on the same folder is told at once and writes nothing there.
-  Child b = Child::start({dir.string(), "zozarede", "5001", "5003"});
+  // B on the same folder is told at once and writes nothing there: its
+  // values are ones A never writes.
+  Child b = Child::start({dir.string(), "zozarede", "2000001", "2000003"});
   EXPECT_FALSE(b.next());
   EXPECT_EQ(b.wait(), 3);
   // A kill leaves no stale lock: the next start holds the folder, finds
@@ -145,7 +148,9 @@ TEST(OnePlayer, ASecondProcessOnTheFolderIsToldAndWritesNothingAndAKilledHolderL
   while (a.next()) {
   }
   ASSERT_EQ(a.wait(), 128 + SIGKILL);
-  EXPECT_LT(reopen(dir, "zozarede").get("n").toInt(), 5001);
+  const long left = reopen(dir, "zozarede").get("n").toInt();
+  EXPECT_GE(left, kAFirst);
+  EXPECT_LE(left, kALast);
   Child c = Child::start({dir.string(), "zozarede", "7001", "7003"});
   while (c.next()) {
   }

@@ -135,7 +135,15 @@ TEST_F(IconTest, ACacheFileThatIsNoPictureIsRemovedAndFetchedAgain) {
 
   start("Bad|bad|gicon#0#0#noad#noad");
   settle();
-  EXPECT_EQ(server_.takeRequests(), (std::vector<std::string>{"/gamead/adnew0120.asp", "/ico/gicon.png"}));
+  // The next run asks for the list and fetches the icon, once. The first
+  // strip's dropped list request, when it was sent, may reach the server
+  // only now: the list is counted apart.
+  int lists = 0;
+  std::vector<std::string> icons;
+  for (const auto& r : server_.takeRequests()) r == "/gamead/adnew0120.asp" ? void(++lists) : icons.push_back(r);
+  EXPECT_GE(lists, 1);
+  EXPECT_LE(lists, 2);
+  EXPECT_EQ(icons, std::vector<std::string>{"/ico/gicon.png"});
   EXPECT_EQ(read(storage() / "bad.png"), kPng);
   EXPECT_NE(picture(*tile(0)), nullptr);
 }
