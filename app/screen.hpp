@@ -119,6 +119,8 @@ struct Fingerprint {
 /// changed nothing there; it costs one walk of the display list, without
 /// building or drawing the screen, and no memory.
 Fingerprint screenFingerprint(rt::Runtime& runtime);
+/// screenFingerprint(runtime).drawn alone, for a little less.
+uint64_t drawnFingerprint(rt::Runtime& runtime);
 
 /// What happened since the last command that acted.
 struct Since {
