@@ -521,18 +521,11 @@ class Digest {
   return o.hasEventListener(kMouseUp) || o.hasEventListener(kClick) ? 1 : 0;
 }
 
-/// What buildScreen() reads of an object and, when it is visible, of
-/// everything inside it: a hidden object and all below it are not seen.
+/// What buildScreen() reads of a visible object itself; the object, when it
+/// holds children, to read them next.
 template <bool Objects>
-void printObject(Digest<Objects>& digest, const rt::DisplayObject& o) {
-  // Fed on a copy, which stays in registers: the object's fields may not
-  // be the digest's, but the compiler cannot know.
-  Digest<Objects> p = digest;
-  if (!o.visible) {
-    p.raw('-');
-    digest = p;
-    return;
-  }
+[[gnu::always_inline]] inline const rt::DisplayObjectContainer* printOwn(Digest<Objects>& p,
+                                                                         const rt::DisplayObject& o) {
   p.object(&o);
   // Its kind, whether it takes touches and how, whether it has a mask and,
   // for a container, whether its children take touches and how many it has,
@@ -569,9 +562,43 @@ void printObject(Digest<Objects>& digest, const rt::DisplayObject& o) {
     p.raw(clip.symbol());
     p.raw(clip.currentFrame());
   }
+  return c && c->numChildren() != 0 ? c : nullptr;
+}
+
+/// What buildScreen() reads of everything inside a container: a hidden
+/// object and all below it are not seen. Each object is read in the loop of
+/// its parent, on a copy of the digest that stays in registers (the
+/// objects' fields may not be the digest's, but the compiler cannot know);
+/// only a container with children is a call.
+template <bool Objects>
+void printChildren(Digest<Objects>& digest, const rt::DisplayObjectContainer& c) {
+  Digest<Objects> p = digest;
+  for (const auto& k : c.children()) {
+    if (!k->visible) {
+      p.raw('-');
+      continue;
+    }
+    if (const auto* inside = printOwn(p, *k)) {
+      digest = p;
+      printChildren(digest, *inside);
+      p = digest;
+    }
+  }
   digest = p;
-  if (c)
-    for (const auto& k : c->children()) printObject(digest, *k);
+}
+
+/// printOwn() then printChildren(), for an object of any visibility.
+template <bool Objects>
+[[gnu::always_inline]] inline void printObject(Digest<Objects>& p, const rt::DisplayObject& o) {
+  if (!o.visible) {
+    p.raw('-');
+    return;
+  }
+  if (const auto* inside = printOwn(p, o)) {
+    Digest<Objects> d = p;
+    printChildren(d, *inside);
+    p = d;
+  }
 }
 
 /// An inventory slot's light as slotLight() finds it, without building its
@@ -628,9 +655,11 @@ Fingerprint fingerprint(rt::Runtime& runtime) {
       printObject(p, *child);
       // Inventory slots are listed shown or not: which slot of which level,
       // what it shows and whether its light is on.
-      const auto n = slotName(child->name);
-      if (!n || child->kind() != rt::Kind::Clip) [[likely]]
-        continue;
+      const std::string& name = child->name;
+      if (name.size() < 6 || name[0] != 'L' || name[1] != 'V') [[likely]]
+        continue;  // most names, without a call
+      const auto n = slotName(name);
+      if (!n || child->kind() != rt::Kind::Clip) continue;
       const auto& slot = static_cast<const rt::MovieClip&>(*child);
       p.word(uint64_t{uint32_t(n->levelNumber)} << 32 | uint32_t(n->slotNumber));
       p.raw(slot.symbol());
