@@ -445,10 +445,12 @@ namespace {
 
 /// A digest of what the screen is drawn from, fed one 64-bit word at a
 /// time: every value goes in with a fixed size and every text with its
-/// length first, so that the words of two different screens differ. Each
-/// step is a bijection of the state for a given word and of the word for a
-/// given state, so two feeds of the same length that differ in one word
-/// always end apart; other differences end apart but with odds of 2^-64.
+/// length, each byte of it in one word only, so that the words of two
+/// different screens differ. Each step is a bijection of the state for a
+/// given word and of the word for a given state, so two feeds of the same
+/// length that differ in one word always end apart (one number, flag or
+/// byte of a text changed alone); other differences end apart but with odds
+/// of about 2^-64.
 /// Which objects are seen is digested apart, when `Objects`.
 template <bool Objects>
 class Digest {
