@@ -186,16 +186,24 @@ Outcome Player::act(const Command& c, const Screen* shown) {
 Outcome Player::touch(const Command& c, const Screen* shown) {
   std::shared_ptr<rt::DisplayObject> target;
   std::string name = c.target;
-  const Fingerprint drawn = screenFingerprint(runtime_);
+  // What the screen is drawn from before the touch, once: a number on the
+  // current screen needs which objects it shows too (what its numbers
+  // refer to); a name or a number on a screen already drawn does not.
+  std::optional<uint64_t> drawn;
   if (c.target.empty()) {
     const bool current = !shown;
-    if (current) shown = &screenOf(drawn);
+    Fingerprint now;
+    if (current) {
+      now = screenFingerprint(runtime_);
+      drawn = now.drawn;
+      shown = &screenOf(now);
+    }
     const Entry* e = shown->entry(c.number);
     if (e && current && e->object.expired()) {
       // Gone, and another object just like it stands where it stood: the
       // screen is built anew for it.
       screen_.reset();
-      shown = &screenOf(drawn);
+      shown = &screenOf(now);
       e = shown->entry(c.number);
     }
     if (!e) return Outcome::fail("there is no number " + std::to_string(c.number) + " on the screen");
@@ -216,7 +224,7 @@ Outcome Player::touch(const Command& c, const Screen* shown) {
     return Outcome::fail("level " + std::to_string(level) + " is locked: finish level " + std::to_string(level - 1) +
                          " first");
   if (!rt::touchable(*target)) return Outcome::fail(name + " cannot be touched: it does not take touches");
-  const Snapshot before = snapshot(drawn);
+  const Snapshot before = snapshot(drawn ? *drawn : drawnFingerprint(runtime_));
   auto r = runtime_.touch(*target);
   if (r != rt::TouchResult::Ok) return Outcome::fail(name + " cannot be touched: " + rt::touchResultText(r));
   remarkOn(before);
@@ -231,11 +239,15 @@ const Screen& Player::screenOf(const Fingerprint& now) {
   return *screen_;
 }
 
-Player::Snapshot Player::snapshot(const Fingerprint& now) {
+Player::Snapshot Player::snapshot(uint64_t drawn) {
+  // The runtime keeps each store it opened for as long as it lives.
+  if (!stores_[0]) {
+    stores_[0] = runtime_.store(shell::MainTimeline::soName).get();
+    stores_[1] = runtime_.store(publisher::gameconfig::storeName).get();
+  }
   Snapshot s;
-  s.drawn = now.drawn;
-  s.stores = {runtime_.store(shell::MainTimeline::soName)->data.version(),
-              runtime_.store(publisher::gameconfig::storeName)->data.version()};
+  s.drawn = drawn;
+  s.stores = {stores_[0]->data.version(), stores_[1]->data.version()};
   return s;
 }
 
@@ -248,7 +260,7 @@ void Player::remarkOn(const Snapshot& before) {
       return;
     }
   if (since_.sounds.empty() && (since_.trace.empty() || !traceShown_) && since_.opened.empty() && since_.notes.empty() &&
-      snapshot(screenFingerprint(runtime_)) == before)
+      snapshot(drawnFingerprint(runtime_)) == before)
     since_.notes.push_back(kNothingHappens);
 }
 

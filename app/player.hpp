@@ -89,7 +89,8 @@ class Player {
     std::array<uint64_t, 2> stores{};
     bool operator==(const Snapshot&) const = default;
   };
-  Snapshot snapshot(const Fingerprint& now);
+  /// The snapshot with `drawn`, what the screen is drawn from now.
+  Snapshot snapshot(uint64_t drawn);
   /// After a touch: the player's remark when the game announced its exit, or
   /// when the touch changed nothing at all.
   void remarkOn(const Snapshot& before);
@@ -112,6 +113,8 @@ class Player {
   /// The screen last built, and the fingerprint it was built from.
   std::optional<Screen> screen_;
   Fingerprint screenPrint_;
+  /// The game's two stores, as snapshot() reads them.
+  std::array<rt::SharedObject*, 2> stores_{};
 };
 
 struct ScriptOptions {

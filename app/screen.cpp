@@ -1,6 +1,7 @@
 #include "app/screen.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -30,24 +31,33 @@ bool take(std::string_view& s, std::string_view prefix) {
   return true;
 }
 
-/// An inventory slot's name, `LV<level>asi<slot>`, and its two numbers as written.
+/// An inventory slot's name, `LV<level>asi<slot>`: its two numbers as
+/// written, and their values.
 struct SlotName {
   std::string_view level, slot;
+  int levelNumber = 0, slotNumber = 0;
 };
 std::optional<SlotName> slotName(std::string_view name) {
   if (name.size() < 6 || name[0] != 'L' || name[1] != 'V') return std::nullopt;  // most names, at once
-  std::string_view rest = name;
-  if (!take(rest, "LV")) return std::nullopt;
-  const std::string_view level = rest;
-  if (!takeNumber(rest)) return std::nullopt;
-  const std::string_view afterLevel = rest;
-  if (!take(rest, "asi") || !takeNumber(rest) || !rest.empty()) return std::nullopt;
-  return SlotName{level.substr(0, level.size() - afterLevel.size()), afterLevel.substr(3)};
-}
-
-int toInt(std::string_view digits) {
-  int n = 0;
-  for (char c : digits) n = n * 10 + (c - '0');
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (name.size() == 7 && digit(name[2]) && name[3] == 'a' && name[4] == 's' && name[5] == 'i' && digit(name[6]))
+    return SlotName{std::string_view(name.data() + 2, 1), std::string_view(name.data() + 6, 1), name[2] - '0', name[6] - '0'};  // the game's own, at once
+  // One to nine digits each (so that they fit an int), read in place: this
+  // runs on every name of the main timeline at every touch.
+  auto digitsFrom = [name](size_t from, int& value) {
+    size_t i = from;
+    for (; i < name.size() && i - from < 10 && name[i] >= '0' && name[i] <= '9'; ++i) value = value * 10 + (name[i] - '0');
+    return i - from;
+  };
+  SlotName n;
+  const size_t level = digitsFrom(2, n.levelNumber);
+  if (level == 0 || level > 9) return std::nullopt;
+  const size_t asi = 2 + level;
+  if (asi + 3 > name.size() || name[asi] != 'a' || name[asi + 1] != 's' || name[asi + 2] != 'i') return std::nullopt;
+  const size_t slot = digitsFrom(asi + 3, n.slotNumber);
+  if (slot == 0 || slot > 9 || asi + 3 + slot != name.size()) return std::nullopt;
+  n.level = std::string_view(name.data() + 2, level);
+  n.slot = std::string_view(name.data() + asi + 3, slot);
   return n;
 }
 
@@ -64,8 +74,8 @@ Section sectionOf(const std::string& name, Section inherited) {
 
 /// Whether the object holds children: the kinds of the runtime's containers
 /// (cheaper than asking the type).
-bool isContainer(const rt::DisplayObject& o) {
-  switch (o.kind()) {
+bool isContainer(rt::Kind kind) {
+  switch (kind) {
     case rt::Kind::Sprite:
     case rt::Kind::Clip:
     case rt::Kind::Loader:
@@ -75,10 +85,12 @@ bool isContainer(const rt::DisplayObject& o) {
       return false;
   }
 }
+bool isContainer(const rt::DisplayObject& o) { return isContainer(o.kind()); }
 
 const std::string kMouseDown = rt::MouseEvent::MOUSE_DOWN;
 const std::string kMouseUp = rt::MouseEvent::MOUSE_UP;
 const std::string kClick = rt::MouseEvent::CLICK;
+const std::string kMouseMove = rt::MouseEvent::MOUSE_MOVE;
 
 bool reacts(const rt::DisplayObject& o) {
   if (o.kind() == rt::Kind::Button) return true;
@@ -237,12 +249,12 @@ std::vector<std::pair<Slot, const rt::DisplayObject*>> slotsOn(const rt::MovieCl
   for (auto& child : root.children()) {
     const auto n = slotName(child->name);
     if (!n || child->kind() != rt::Kind::Clip) continue;
-    const int of = toInt(n->level);
+    const int of = n->levelNumber;
     if (level && of != level) continue;
     level = of;
     const auto& clip = static_cast<const rt::MovieClip&>(*child);
     Slot slot;
-    slot.slot = toInt(n->slot);
+    slot.slot = n->slotNumber;
     slot.frame = clip.currentFrame();
     slot.item = clip.frameText();
     if (const auto* light = slotLight(clip, *n)) slot.selected = light->currentFrame() == 2;
@@ -293,7 +305,7 @@ void inTileOrder(std::vector<T>& items) {
 }  // namespace
 
 int levelOfButton(const rt::DisplayObject& o) {
-  if (!o.parent() || o.parent()->name != "levels") return 0;
+  if (!o.parent() || std::string_view(o.parent()->name) != "levels") return 0;
   std::string_view rest = o.name;
   // lv1 to lv12, written without a leading zero.
   if (!take(rest, "lv") || rest.empty() || rest[0] == '0' || rest.size() > 2) return 0;
@@ -433,16 +445,17 @@ namespace {
 
 /// A digest of what the screen is drawn from, fed one 64-bit word at a
 /// time: every value goes in with a fixed size and every text with its
-/// length first, so that the words of two different screens differ. Each
-/// step is a bijection of the state for a given word and of the word for a
-/// given state, so two feeds of the same length that differ in one word
-/// always end apart; other differences end apart but with odds of 2^-64.
+/// length, each byte of it in one word only, so that the words of two
+/// different screens differ. Each step is a bijection of the state for a
+/// given word and of the word for a given state, so two feeds of the same
+/// length that differ in one word always end apart (one number, flag or
+/// byte of a text changed alone); other differences end apart but with odds
+/// of about 2^-64.
+/// Which objects are seen is digested apart, when `Objects`.
+template <bool Objects>
 class Digest {
  public:
-  [[gnu::always_inline]] void word(uint64_t w) {
-    drawn_ = (drawn_ ^ w) * 0x9E3779B97F4A7C15ull;
-    drawn_ ^= drawn_ >> 29;
-  }
+  [[gnu::always_inline]] void word(uint64_t w) { drawn_ = std::rotl((drawn_ ^ w) * 0x9E3779B97F4A7C15ull, 29); }
   template <class T>
   [[gnu::always_inline]] void raw(const T& v) {
     static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof(uint64_t));
@@ -450,21 +463,23 @@ class Digest {
     std::memcpy(&w, &v, sizeof v);
     word(w);
   }
-  void text(std::string_view s) {
+  /// A text, every byte of it in exactly one word with its length: a text
+  /// of up to seven bytes is one word, its bytes and its length in the top
+  /// byte; a longer one is its length (with a top byte no short text has),
+  /// then its bytes eight at a time, the last one to seven in a word of
+  /// their own.
+  [[gnu::always_inline]] void text(std::string_view s) {
     const size_t n = s.size();
     const char* p = s.data();
-    word(n);
+    if (n < 8) {
+      word(shortText(p, n) | uint64_t{n} << 56);
+      return;
+    }
+    word(n | uint64_t{0xFF} << 56);
     size_t i = 0;
     for (; i + 8 <= n; i += 8) word(load<uint64_t>(p + i));
-    // The last one to seven bytes, each in the word (the length is known):
-    // two loads that overlap, or the first, middle and last byte.
-    const size_t rest = n - i;
-    p += i;
-    if (rest >= 4)
-      word(uint64_t{load<uint32_t>(p)} | uint64_t{load<uint32_t>(p + rest - 4)} << 32);
-    else if (rest > 0)
-      word(uint64_t{static_cast<unsigned char>(p[0])} | uint64_t{static_cast<unsigned char>(p[rest / 2])} << 8 |
-           uint64_t{static_cast<unsigned char>(p[rest - 1])} << 16);
+    // The last eight bytes, without those already in a word.
+    if (const size_t rest = n - i; rest != 0) word(load<uint64_t>(p + n - 8) >> (8 * (8 - rest)));
   }
   void box(const Box& b) {
     raw(b.left);
@@ -474,8 +489,7 @@ class Digest {
   }
   /// Which object is seen here (kept apart from what it shows).
   [[gnu::always_inline]] void object(const void* o) {
-    objects_ = (objects_ ^ reinterpret_cast<uintptr_t>(o)) * 0x9E3779B97F4A7C15ull;
-    objects_ ^= objects_ >> 29;
+    if constexpr (Objects) objects_ = std::rotl((objects_ ^ reinterpret_cast<uintptr_t>(o)) * 0x9E3779B97F4A7C15ull, 29);
   }
   Fingerprint take() const { return Fingerprint{drawn_, objects_}; }
 
@@ -486,42 +500,56 @@ class Digest {
     std::memcpy(&v, p, sizeof v);
     return v;
   }
+  /// The bytes of a text shorter than eight, each in the word (the length
+  /// is known): two loads that overlap, or the first, middle and last byte.
+  [[gnu::always_inline]] static uint64_t shortText(const char* p, size_t n) {
+    if (n >= 4) return load<uint32_t>(p) | uint64_t{load<uint32_t>(p + n - 4)} >> (8 * (8 - n)) << 32;
+    if (n == 0) return 0;
+    return uint64_t{static_cast<unsigned char>(p[0])} | uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
+           uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
+  }
   uint64_t drawn_ = 0x243F6A8885A308D3ull, objects_ = 0;
 };
 
-/// What buildScreen() reads of an object and, when it is visible, of
-/// everything inside it: a hidden object and all below it are not seen.
-void printObject(Digest& p, const rt::DisplayObject& o) {
-  if (!o.visible) {
-    p.raw('-');
-    return;
-  }
+/// What the screen makes of an object's listeners, as two bits: whether it
+/// reacts to a touch (listens for a press, a release or a click: bit 0;
+/// a button always reacts) and, for a level button, whether it listens for
+/// a press (bit 1: the level is open). Most objects listen for none, or for
+/// a press: then one question is enough.
+[[gnu::always_inline]] inline uint64_t touchListeners(const rt::DisplayObject& o, rt::Kind kind) {
+  if (o.listenerCount() == 0) return 0;
+  if (kind == rt::Kind::Button) return levelButton(o) && o.hasEventListener(kMouseDown) ? 2 : 0;
+  if (o.hasEventListener(kMouseDown)) return levelButton(o) ? 3 : 1;
+  return o.hasEventListener(kMouseUp) || o.hasEventListener(kClick) ? 1 : 0;
+}
+
+/// What buildScreen() reads of a visible object itself; the object, when it
+/// holds children, to read them next.
+template <bool Objects>
+[[gnu::always_inline]] inline const rt::DisplayObjectContainer* printOwn(Digest<Objects>& p,
+                                                                         const rt::DisplayObject& o) {
   p.object(&o);
   // Its kind, whether it takes touches and how, whether it has a mask and,
   // for a container, whether its children take touches and how many it has,
-  // in one word.
+  // in one word. The runtime's shapes and bitmaps are its only objects that
+  // take no touch.
   const rt::Kind kind = o.kind();
-  const bool container = isContainer(o);
-  uint64_t head = static_cast<uint64_t>(kind);
-  if (o.listenerCount() != 0) {
-    if (o.hasEventListener(kMouseDown)) head |= 1u << 8;
-    if (o.hasEventListener(kMouseUp)) head |= 1u << 9;
-    if (o.hasEventListener(kClick)) head |= 1u << 10;
-  }
-  if (o.interactive()) head |= static_cast<const rt::InteractiveObject&>(o).mouseEnabled ? 1u << 11 : 1u << 12;
+  uint64_t head = static_cast<uint64_t>(kind) | touchListeners(o, kind) << 8;
+  if (kind != rt::Kind::Shape && kind != rt::Kind::Bitmap)
+    head |= static_cast<const rt::InteractiveObject&>(o).mouseEnabled ? 1u << 11 : 1u << 12;
   if (o.mask) head |= 1u << 13;
-  const auto* c = container ? static_cast<const rt::DisplayObjectContainer*>(&o) : nullptr;
+  const auto* c = isContainer(kind) ? static_cast<const rt::DisplayObjectContainer*>(&o) : nullptr;
   if (c) head |= (c->mouseChildren ? 1u << 14 : 1u << 15) | uint64_t{c->numChildren()} << 32;
   p.word(head);
-  p.text(o.name);
-  if (o.name.empty()) p.text(o.className);  // unnamed objects show their class
+  // Unnamed objects show their class.
+  p.text(o.name.empty() ? o.className : o.name);
   p.text(o.description);
   p.raw(o.x);
   p.raw(o.y);
   p.raw(o.width);
   p.raw(o.height);
   p.raw(o.rotation);
-  if (o.mask) {
+  if (o.mask) [[unlikely]] {
     // How much of a masked object shows, as the screen rounds it, and where
     // its mask lies.
     const double shown = rt::shownFraction(o);
@@ -536,14 +564,68 @@ void printObject(Digest& p, const rt::DisplayObject& o) {
     p.raw(clip.symbol());
     p.raw(clip.currentFrame());
   }
-  if (c)
-    for (const auto& k : c->children()) printObject(p, *k);
+  return c && c->numChildren() != 0 ? c : nullptr;
 }
 
-}  // namespace
+/// What buildScreen() reads of everything inside a container: a hidden
+/// object and all below it are not seen. Each object is read in the loop of
+/// its parent, on a copy of the digest that stays in registers (the
+/// objects' fields may not be the digest's, but the compiler cannot know);
+/// only a container with children is a call.
+template <bool Objects>
+void printChildren(Digest<Objects>& digest, const rt::DisplayObjectContainer& c) {
+  Digest<Objects> p = digest;
+  for (const auto& k : c.children()) {
+    if (!k->visible) {
+      p.raw('-');
+      continue;
+    }
+    if (const auto* inside = printOwn(p, *k)) {
+      digest = p;
+      printChildren(digest, *inside);
+      p = digest;
+    }
+  }
+  digest = p;
+}
 
-Fingerprint screenFingerprint(rt::Runtime& runtime) {
-  Digest p;
+/// printOwn() then printChildren(), for an object of any visibility.
+template <bool Objects>
+[[gnu::always_inline]] inline void printObject(Digest<Objects>& p, const rt::DisplayObject& o) {
+  if (!o.visible) {
+    p.raw('-');
+    return;
+  }
+  if (const auto* inside = printOwn(p, o)) {
+    Digest<Objects> d = p;
+    printChildren(d, *inside);
+    p = d;
+  }
+}
+
+/// An inventory slot's light as slotLight() finds it, without building its
+/// name: the first child named `LV<level>valgus<slot>`, when that is a clip.
+[[gnu::always_inline]] inline const rt::MovieClip* slotLightOf(const rt::MovieClip& slot, const SlotName& n) {
+  const size_t level = n.level.size(), size = 8 + level + n.slot.size();
+  // Digits this short are compared in place, one by one.
+  auto same = [](const char* p, std::string_view digits) {
+    for (char c : digits)
+      if (*p++ != c) return false;
+    return true;
+  };
+  for (const auto& k : slot.children()) {
+    const char* name = k->name.data();
+    if (k->name.size() != size || name[0] != 'L' || name[1] != 'V' || !same(name + 2, n.level) ||
+        std::memcmp(name + 2 + level, "valgus", 6) != 0 || !same(name + 8 + level, n.slot))
+      continue;
+    return k->kind() == rt::Kind::Clip ? static_cast<const rt::MovieClip*>(k.get()) : nullptr;
+  }
+  return nullptr;
+}
+
+template <bool Objects>
+Fingerprint fingerprint(rt::Runtime& runtime) {
+  Digest<Objects> p;
   const auto& stage = runtime.stage();
   // The level select's tiles are known by their parent's name, which may be
   // the stage's or the main timeline's.
@@ -554,7 +636,7 @@ Fingerprint screenFingerprint(rt::Runtime& runtime) {
   p.raw(stage.y);
   p.raw(stage.visible);
   p.raw(stage.mouseChildren);
-  p.raw(stage.hasEventListener(kMouseDown) || stage.hasEventListener(rt::MouseEvent::MOUSE_MOVE));
+  p.raw(stage.listenerCount() != 0 && (stage.hasEventListener(kMouseDown) || stage.hasEventListener(kMouseMove)));
   const rt::MovieClip* root = runtime.root();
   for (const auto& top : stage.children()) {
     if (top.get() != root) {
@@ -573,14 +655,18 @@ Fingerprint screenFingerprint(rt::Runtime& runtime) {
     p.raw(root->numChildren());
     for (const auto& child : root->children()) {
       printObject(p, *child);
-      // Inventory slots are listed shown or not.
-      const auto n = slotName(child->name);
+      // Inventory slots are listed shown or not: which slot of which level,
+      // what it shows and whether its light is on.
+      const std::string& name = child->name;
+      if (name.size() < 6 || name[0] != 'L' || name[1] != 'V') [[likely]]
+        continue;  // most names, without a call
+      const auto n = slotName(name);
       if (!n || child->kind() != rt::Kind::Clip) continue;
       const auto& slot = static_cast<const rt::MovieClip&>(*child);
-      p.text(slot.name);
+      p.word(uint64_t{uint32_t(n->levelNumber)} << 32 | uint32_t(n->slotNumber));
       p.raw(slot.symbol());
       p.raw(slot.currentFrame());
-      const auto* light = slotLight(slot, *n);
+      const auto* light = slotLightOf(slot, *n);
       p.raw(light ? light->currentFrame() : 0);
     }
   }
@@ -592,6 +678,12 @@ Fingerprint screenFingerprint(rt::Runtime& runtime) {
   p.raw(runtime.config().ads.mode);
   return p.take();
 }
+
+}  // namespace
+
+Fingerprint screenFingerprint(rt::Runtime& runtime) { return fingerprint<true>(runtime); }
+
+uint64_t drawnFingerprint(rt::Runtime& runtime) { return fingerprint<false>(runtime).drawn; }
 
 // --- rendering -------------------------------------------------------------------
 

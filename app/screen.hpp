@@ -102,8 +102,12 @@ Inventory inventoryOf(rt::Runtime& runtime);
 
 /// A digest of what the current screen is drawn from (see screenFingerprint).
 struct Fingerprint {
-  /// What is drawn: two screens with the same are drawn the same (but for
-  /// odds of 2^-64; a single number or flag changed always changes it).
+  /// What is drawn: two screens with the same are drawn the same, but for
+  /// odds of about 2^-64. One value of a shown object changed alone (a
+  /// number, a frame, whether it takes touches, one byte of a text that
+  /// keeps its length) always changes it; a change of what is walked (an
+  /// object shown, hidden, added or removed) or of a text's length changes
+  /// it but for those odds.
   uint64_t drawn = 0;
   /// Which objects it is drawn from, by their addresses in display order:
   /// the same objects in the same places (what a screen's entries refer to).
@@ -119,6 +123,8 @@ struct Fingerprint {
 /// changed nothing there; it costs one walk of the display list, without
 /// building or drawing the screen, and no memory.
 Fingerprint screenFingerprint(rt::Runtime& runtime);
+/// screenFingerprint(runtime).drawn alone, for a little less.
+uint64_t drawnFingerprint(rt::Runtime& runtime);
 
 /// What happened since the last command that acted.
 struct Since {

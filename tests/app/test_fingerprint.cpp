@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <random>
 
@@ -255,5 +256,87 @@ TEST_P(Fingerprint, EveryChangeOfWhatIsDrawnOrStoredIsTold) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeded, Fingerprint, ::testing::Values(20261214, 1, 2, 3));
+
+using Digest = app_test::PlayerTest;
+
+// One value of a shown object changed alone always changes what the screen
+// is drawn from: every byte of a text, at every length around the digest's
+// word of eight bytes and twice that, in a text field's text, a name and a
+// description; and each number by the least step it can take.
+TEST_F(Digest, OneByteOfATextOrOneNumberChangedAloneAlwaysChangesIt) {
+  auto& note = root_->child<rt::TextField>("note");
+  auto& deco = root_->child("deco");
+  const std::vector<std::pair<const char*, std::string*>> texts{
+      {"a text field's text", &note.text}, {"a name", &deco.name}, {"a description", &deco.description}};
+  const uint64_t start = app::screenFingerprint(*runtime_).drawn;
+  for (const auto& [what, text] : texts) {
+    const std::string kept = *text;
+    for (size_t length = 1; length <= 25; ++length) {
+      *text = std::string(length, 'a');
+      for (size_t i = 0; i < length; ++i) (*text)[i] = static_cast<char>('a' + i % 26);
+      const uint64_t before = app::screenFingerprint(*runtime_).drawn;
+      for (size_t i = 0; i < length; ++i) {
+        const char was = (*text)[i];
+        for (const char other : {static_cast<char>(was ^ 1), static_cast<char>(was ^ 0x40), '\0'}) {
+          (*text)[i] = other;
+          EXPECT_NE(app::screenFingerprint(*runtime_).drawn, before)
+              << what << " of " << length << " bytes, byte " << i << " from '" << was << "' to " << int(other);
+        }
+        (*text)[i] = was;
+      }
+      EXPECT_EQ(app::screenFingerprint(*runtime_).drawn, before) << what << " of " << length << " bytes, back";
+    }
+    *text = kept;
+  }
+  EXPECT_EQ(app::screenFingerprint(*runtime_).drawn, start);
+  for (double* number : {&deco.x, &deco.y, &deco.width, &deco.height, &deco.rotation}) {
+    const double kept = *number;
+    for (const double to : {std::nextafter(kept, 1e9), std::nextafter(kept, -1e9), -kept}) {
+      if (to == kept) continue;  // 0 and -0 are the same place
+      *number = to;
+      EXPECT_NE(app::screenFingerprint(*runtime_).drawn, start) << "a number from " << kept << " to " << to;
+    }
+    *number = kept;
+  }
+  EXPECT_EQ(app::screenFingerprint(*runtime_).drawn, start);
+}
+
+// A number on the screen the player last saw stands for what stands there
+// now: an object taken away and another just like it put in its place, at
+// the same address (the screen's digest cannot tell the two apart), is
+// touched, not told gone.
+TEST_F(Digest, ANumberReachesAnObjectPutInPlaceOfAnotherAtTheSameAddress) {
+  // Both objects are made in the same storage, one after the other.
+  alignas(rt::SimpleButton) static unsigned char storage[sizeof(rt::SimpleButton)];
+  int touches = 0;
+  auto make = [&] {
+    std::shared_ptr<rt::SimpleButton> b(new (storage) rt::SimpleButton, [](rt::SimpleButton* o) { o->~SimpleButton(); });
+    b->name = "bell";
+    b->description = "a bell";
+    b->x = b->y = 60;
+    b->width = b->height = 20;
+    on(*b, [&touches] { ++touches; });
+    return b;
+  };
+  auto first = make();
+  root_->addChild(first);
+  const app::Screen& screen = player_->screen();
+  const auto bell = std::find_if(screen.entries.begin(), screen.entries.end(),
+                                 [](const app::Entry& e) { return e.path == "bell"; });
+  ASSERT_NE(bell, screen.entries.end());
+  const int number = bell->number;
+  root_->removeChild(*first);
+  first.reset();
+  auto second = make();
+  ASSERT_EQ(static_cast<void*>(second.get()), static_cast<void*>(storage));
+  root_->addChild(second);
+  second.reset();
+  player_->beginCommand();
+  const auto touched = player_->act(std::get<app::Command>(app::parseLine("touch " + std::to_string(number))));
+  EXPECT_TRUE(touched.ok) << touched.seen;
+  EXPECT_EQ(touches, 1);
+  // Gone before the storage is.
+  root_->removeChild(*root_->find("bell"));
+}
 
 }  // namespace
