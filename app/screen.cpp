@@ -88,14 +88,11 @@ bool isContainer(rt::Kind kind) {
 bool isContainer(const rt::DisplayObject& o) { return isContainer(o.kind()); }
 
 const std::string kMouseDown = rt::MouseEvent::MOUSE_DOWN;
-const std::string kMouseUp = rt::MouseEvent::MOUSE_UP;
-const std::string kClick = rt::MouseEvent::CLICK;
 const std::string kMouseMove = rt::MouseEvent::MOUSE_MOVE;
 
 bool reacts(const rt::DisplayObject& o) {
   if (o.kind() == rt::Kind::Button) return true;
-  return o.listenerCount() != 0 &&
-         (o.hasEventListener(kMouseDown) || o.hasEventListener(kMouseUp) || o.hasEventListener(kClick));
+  return o.touchListeners() != 0;
 }
 
 /// What the object shows now: a clip's frame, a text field's text, a turn.
@@ -511,17 +508,12 @@ class Digest {
   uint64_t drawn_ = 0x243F6A8885A308D3ull, objects_ = 0;
 };
 
-/// What the screen makes of an object's listeners, as two bits: whether it
-/// reacts to a touch (listens for a press, a release or a click: bit 0;
-/// a button always reacts) and, for a level button, whether it listens for
-/// a press (bit 1: the level is open). Most objects listen for none, or for
-/// a press: then one question is enough.
-[[gnu::always_inline]] inline uint64_t touchListeners(const rt::DisplayObject& o, rt::Kind kind) {
-  if (o.listenerCount() == 0) return 0;
-  if (kind == rt::Kind::Button) return levelButton(o) && o.hasEventListener(kMouseDown) ? 2 : 0;
-  if (o.hasEventListener(kMouseDown)) return levelButton(o) ? 3 : 1;
-  return o.hasEventListener(kMouseUp) || o.hasEventListener(kClick) ? 1 : 0;
-}
+/// What the screen may make of an object's listeners: which of a press, a
+/// release and a click it listens for (a press on a level button is an open
+/// level; any of the three, a touchable object). All three are kept, so that
+/// a touch that changes only which of them an object listens for is not
+/// taken for one that changed nothing: the next touch may act otherwise.
+[[gnu::always_inline]] inline uint64_t touchListeners(const rt::DisplayObject& o) { return o.touchListeners(); }
 
 /// What buildScreen() reads of a visible object itself; the object, when it
 /// holds children, to read them next.
@@ -534,7 +526,7 @@ template <bool Objects>
   // in one word. The runtime's shapes and bitmaps are its only objects that
   // take no touch.
   const rt::Kind kind = o.kind();
-  uint64_t head = static_cast<uint64_t>(kind) | touchListeners(o, kind) << 8;
+  uint64_t head = static_cast<uint64_t>(kind) | touchListeners(o) << 8;
   if (kind != rt::Kind::Shape && kind != rt::Kind::Bitmap)
     head |= static_cast<const rt::InteractiveObject&>(o).mouseEnabled ? 1u << 11 : 1u << 12;
   if (o.mask) head |= 1u << 13;

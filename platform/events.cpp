@@ -17,6 +17,7 @@ void EventDispatcher::addEventListener(const std::string& type, Listener listene
   for (const Entry& e : entries_)
     if (e.type == type && e.capture == useCapture && e.listener == listener) return;
   entries_.push_back(Entry{type, std::move(listener), useCapture, priority, useWeakReference, nextSeq_++});
+  countTouchKinds(type);
   if (type == Event::ENTER_FRAME && Runtime::hasCurrent()) Runtime::current().registerEnterFrame(this);
 }
 
@@ -26,12 +27,34 @@ void EventDispatcher::removeEventListener(const std::string& type, const Listene
   });
   if (it == entries_.end()) return;
   entries_.erase(it);
+  countTouchKinds(type);
   if (type == Event::ENTER_FRAME && !hasEventListener(type) && Runtime::hasCurrent())
     Runtime::current().unregisterEnterFrame(this);
 }
 
 bool EventDispatcher::hasEventListener(const std::string& type) const {
   return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.type == type; });
+}
+
+namespace {
+/// The touch's bit of an event type; 0 for every other type.
+unsigned touchKind(const std::string& type) {
+  if (type == MouseEvent::MOUSE_DOWN) return EventDispatcher::kPress;
+  if (type == MouseEvent::MOUSE_UP) return EventDispatcher::kRelease;
+  if (type == MouseEvent::CLICK) return EventDispatcher::kClick;
+  return 0;
+}
+}  // namespace
+
+void EventDispatcher::countTouchKinds(const std::string& type) {
+  const unsigned kind = touchKind(type);
+  if (kind == 0) return;
+  touchKinds_ &= ~kind;
+  for (const Entry& e : entries_)
+    if (e.type == type) {
+      touchKinds_ |= kind;
+      return;
+    }
 }
 
 std::vector<std::string> EventDispatcher::listenerTypes() const {

@@ -128,6 +128,10 @@ class EventDispatcher {
 
   /// Number of registered listeners (all types), for the listener census.
   size_t listenerCount() const { return entries_.size(); }
+  /// Which of the touch's own events (kPress, kRelease, kClick) have a
+  /// listener here, as bits: what hasEventListener says of each, in one load.
+  static constexpr unsigned kPress = 1, kRelease = 2, kClick = 4;
+  unsigned touchListeners() const { return touchKinds_; }
   /// Types of the registered listeners, one per listener, in registration order.
   std::vector<std::string> listenerTypes() const;
   /// Whether the weak flag was given for this listener (kept, not acted on).
@@ -145,8 +149,11 @@ class EventDispatcher {
     bool weak;
     uint64_t seq;
   };
+  /// Sets touchKinds_ anew from the entries (after one of `type` came or went).
+  void countTouchKinds(const std::string& type);
   std::vector<Entry> entries_;
   uint64_t nextSeq_ = 0;
+  unsigned touchKinds_ = 0;
 };
 
 /// Runs a listener, turning a thrown error into a trace line.

@@ -116,6 +116,18 @@ INSTANTIATE_TEST_SUITE_P(
                  lamp.addEventListener(rt::MouseEvent::CLICK, rt::Listener::custom(&lamp, 0, [](rt::Event&) {}));
                },
                false},
+        // Still touchable and drawn the same, but its next touch may act
+        // otherwise: not told as nothing.
+        Change{"aTouchableObjectThatNowListensForAPressAsWell", 1,
+               [](auto& root, auto&) {
+                 auto& lamp = root.child("deco");
+                 lamp.addEventListener(rt::MouseEvent::CLICK, rt::Listener::custom(&lamp, 0, [](rt::Event&) {}));
+               },
+               [](auto& root, auto&) {
+                 auto& lamp = root.child("deco");
+                 lamp.addEventListener(rt::MouseEvent::MOUSE_DOWN, rt::Listener::custom(&lamp, 1, [](rt::Event&) {}));
+               },
+               false},
         Change{"anObjectThatStopsTakingTouches", 1, nullptr,
                [](auto& root, auto&) { root.template child<rt::SimpleButton>("go").mouseEnabled = false; }, false},
         Change{"aMaskedPictureWiped", 1, [](auto& root, auto&) { maskLamp(root); },
