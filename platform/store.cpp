@@ -762,20 +762,40 @@ void SharedObject::open() {
 
 SharedObject::TextFault SharedObject::serialize(std::string& text) {
   try {
-    // Room for the text made once, from the size the last one had (or the
-    // values' own sizes). Text that is not UTF-8 is written with U+FFFD for
-    // the bad bytes. A store too large to be written indented is written
-    // compact.
-    size_t estimate = textSize_ + 16;
-    if (textSize_ == 0)
-      for (const auto& [k, v] : data.values_) {
-        const std::string* s = v.asString();
-        estimate += k.size() + (s ? s->size() : 24) + 8;
+    // Text that is not UTF-8 is written with U+FFFD for the bad bytes. A
+    // store too large to be written indented is written compact. Which one
+    // is told before the text is made, so that it is made once: the
+    // indented text is at least the values' least sizes (a string's bytes
+    // and quotes, an integer's digits, a word's letters, one byte for any
+    // other value) with the keys, their quotes, 5 bytes a member (",\n",
+    // the space before the key, ": ") and 2 more ("{\n" and "\n}" less the
+    // first member's ",\n"). Only when that fits is the indented text made,
+    // and made again compact when the values ran longer than their least
+    // sizes (escapes, numbers with a fraction) past the bound, which is rare.
+    size_t least = 2;
+    for (const auto& [k, v] : data.values_) {
+      size_t value = 1;
+      if (const std::string* s = v.asString()) {
+        value = s->size() + 2;
+      } else if (v.type() == Value::Type::Int) {
+        const int i = v.toInt();
+        value = i < 0 ? 2 : 1;
+        for (int64_t rest = i < 0 ? -int64_t(i) : i; rest >= 10; rest /= 10) ++value;
+      } else if (v.type() == Value::Type::Boolean) {
+        value = v.toBoolean() ? 4 : 5;
+      } else if (v.type() == Value::Type::Null) {
+        value = 4;
       }
+      least += k.size() + 2 + value + 5;
+    }
+    const bool indented = least <= kMaxFileBytes;
+    // Room for the text made once, from the size the last one had (or the
+    // least it may have).
+    const size_t estimate = textSize_ != 0 ? textSize_ + 16 : least;
     text.clear();
     text.reserve(std::min(estimate + estimate / 16, kMaxFileBytes + 1));
-    dumpValues(text, data.values_, true);
-    if (text.size() > kMaxFileBytes) {
+    dumpValues(text, data.values_, indented);
+    if (indented && text.size() > kMaxFileBytes) {
       text.clear();
       dumpValues(text, data.values_, false);
     }

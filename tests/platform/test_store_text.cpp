@@ -74,6 +74,52 @@ TEST_F(StoreText, IsTheJsonWritersTextOfTheValues) {
   EXPECT_EQ(written("zelkomir"), compact);
 }
 
+// A text of exactly kMaxFileBytes indented is written indented; one byte
+// more, compact, whatever the last value is (plain, or longer written than
+// held), and either reads back as it was written.
+TEST_F(StoreText, AtTheBoundItIsIndentedWhenThatFitsAndCompactOneByteOver) {
+  struct Case {
+    const char* name;
+    rt::Value last;
+    json asJson;
+  };
+  const std::vector<Case> cases{
+      {"plain", "abc", "abc"},
+      {"escapes", std::string("\"\\\n\x01"), std::string("\"\\\n\x01")},
+      {"not utf8", std::string("\xff\xfe\xe6\x88"), std::string("\xff\xfe\xe6\x88")},
+      {"int", -2147483647 - 1, -2147483647 - 1},
+      {"fraction", 0.1, 0.1},
+      {"undefined", rt::Value(), json{{"undefined", true}}},
+  };
+  const auto max = rt::SharedObject::kMaxFileBytes;
+  int n = 0;
+  for (const Case& c : cases)
+    for (size_t over : {0, 1}) {
+      SCOPED_TRACE(std::string(c.name) + (over ? ", one byte over" : ", at the bound"));
+      const std::string name = "bound" + std::to_string(++n);
+      json expected = json::object();
+      expected["last"] = c.asJson;
+      for (int i = 0; i < 100; ++i) expected["f" + std::to_string(100 + i)] = std::string(10000, 'x');
+      const size_t size = expected.dump(1, ' ', false, json::error_handler_t::replace).size();
+      ASSERT_LT(size, max);
+      expected["f100"] = std::string(10000 + max + over - size, 'x');
+      const std::string indented = expected.dump(1, ' ', false, json::error_handler_t::replace);
+      ASSERT_EQ(indented.size(), max + over);
+      auto so = rt().store(name);
+      so->data.set("last", c.last);
+      for (auto& [key, value] : expected.items())
+        if (key != "last") so->data.set(key, value.get<std::string>());
+      ASSERT_TRUE(so->flush());
+      const std::string text = over ? expected.dump(-1, ' ', false, json::error_handler_t::replace) : indented;
+      EXPECT_EQ(written(name), text);
+      // Read back: the same values, the file as it was.
+      so->open();
+      EXPECT_EQ(so->data.get("f100").toString().size(), expected["f100"].get<std::string>().size());
+      EXPECT_EQ(so->data.get("last").type(), c.last.type());
+      EXPECT_EQ(written(name), text);
+    }
+}
+
 TEST_F(StoreText, TheVersionMovesWithEveryChangeOfTheValuesAndNothingElse) {
   struct Case {
     const char* name;
