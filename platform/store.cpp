@@ -229,11 +229,26 @@ bool sameFolder(const fs::path& a, const fs::path& b) {
   return fs::absolute(a, ec).lexically_normal() == fs::absolute(b, ec).lexically_normal();
 }
 
+/// Appends an integer in decimal, as the JSON writer writes it.
+void appendInt(std::string& out, int i) {
+  char digits[12];
+  char* const end = digits + sizeof digits;
+  char* p = end;
+  uint32_t rest = i < 0 ? 0u - uint32_t(i) : uint32_t(i);
+  do {
+    *--p = char('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (i < 0) *--p = '-';
+  out.append(p, end);
+}
+
 /// Appends a store's values to `out` as the JSON reader's own writer writes
 /// that object (indented by one space, or compact), in the same bytes: bytes
 /// that are not UTF-8 become U+FFFD. Plain printable ASCII text, what a
-/// store mostly holds, is copied as it is; any other text and every other
-/// value goes through the JSON writer.
+/// store mostly holds, is copied as it is, and an integer written in
+/// decimal; any other text and every other value goes through the JSON
+/// writer.
 void dumpValues(std::string& out, const std::map<std::string, Value, std::less<>>& values, bool indented) {
   if (values.empty()) {
     out += "{}";
@@ -264,6 +279,8 @@ void dumpValues(std::string& out, const std::map<std::string, Value, std::less<>
     out += indented ? ": " : ":";
     if (const std::string* s = value.asString())
       text(*s);
+    else if (value.type() == Value::Type::Int)
+      appendInt(out, value.toInt());
     else
       writer.dump(toJson(value), indented, false, 1, 1);
   }
@@ -780,7 +797,7 @@ SharedObject::TextFault SharedObject::serialize(std::string& text) {
       } else if (v.type() == Value::Type::Int) {
         const int i = v.toInt();
         value = i < 0 ? 2 : 1;
-        for (int64_t rest = i < 0 ? -int64_t(i) : i; rest >= 10; rest /= 10) ++value;
+        for (uint32_t rest = i < 0 ? 0u - uint32_t(i) : uint32_t(i); rest >= 10; rest /= 10) ++value;
       } else if (v.type() == Value::Type::Boolean) {
         value = v.toBoolean() ? 4 : 5;
       } else if (v.type() == Value::Type::Null) {
