@@ -14,6 +14,15 @@
 //     build/bench/bench_store --benchmark_filter=HintTouch   (one line)
 // and divide the main thread's total (callgrind.out.PID-01) by 50.
 //
+// ManyKeys: a store of many short values (keys "00000", "00001" ..., each an
+// integer of one digit), flushed and then read again (open), per key: 75,000
+// keys are written indented (975 KB), 100,000 compact (1,000 KB: indented they
+// would pass kMaxFileBytes). Instructions per key of each, on the main thread:
+//   valgrind --tool=callgrind --separate-threads=yes
+//     build/bench/bench_store --benchmark_filter=ManyKeys/keys:100000   (one line)
+//   callgrind_annotate --inclusive=yes callgrind.out.PID-01 | grep OfManyKeys
+// and divide each of flushOfManyKeys and openOfManyKeys by 5 × the keys.
+//
 // Each case runs in a fresh data folder of its own, made in $ESCAPE_BENCH_DATA,
 // else in bench-store-data in the current folder (run it from a folder on a
 // real disk: /tmp may be a tmpfs, where a sync costs nothing), and removed
@@ -204,6 +213,45 @@ void BM_HintTouch(benchmark::State& state) {
   std::filesystem::remove_all(dir, ec);
 }
 BENCHMARK(BM_HintTouch)->Iterations(50);
+
+/// One flush of the many-keys store, and one read of it, on their own for
+/// callgrind.
+[[gnu::noinline]] bool flushOfManyKeys(rt::SharedObject& so) { return so.flush(); }
+[[gnu::noinline]] void openOfManyKeys(rt::SharedObject& so) { so.open(); }
+
+void BM_ManyKeys(benchmark::State& state) {
+  Env env;
+  const int keys = static_cast<int>(state.range(0));
+  auto so = env.runtime->store("bench-many");
+  for (int i = 0; i < keys; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "%05d", i);
+    so->data.set(key, i % 10);
+  }
+  int n = 0;
+  for (auto _ : state) {
+    so->data.set("00000", ++n % 10);
+    if (!flushOfManyKeys(*so)) {
+      state.SkipWithError("the store was not written");
+      break;
+    }
+    env.runtime->storeWriter().waitIdle();
+    openOfManyKeys(*so);
+    if (so->data.get("00000").toInt() != n % 10) {
+      state.SkipWithError("the store read back is not the one written");
+      break;
+    }
+  }
+  std::error_code ec;
+  state.counters["file_KB"] = static_cast<double>(std::filesystem::file_size(env.dir / rt::storeFileName("bench-many"), ec)) / 1000;
+  state.counters["indented"] = [&] {
+    std::ifstream in(env.dir / rt::storeFileName("bench-many"));
+    std::string head(2, '\0');
+    in.read(head.data(), 2);
+    return head == "{\n" ? 1.0 : 0.0;
+  }();
+}
+BENCHMARK(BM_ManyKeys)->Arg(75000)->Arg(100000)->ArgName("keys")->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

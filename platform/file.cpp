@@ -224,6 +224,9 @@ uint64_t nextSequence() {
 constexpr size_t kNamePart = NewFile::kNamePart;
 constexpr std::string_view kTmp = ".tmp-";
 constexpr std::string_view kCut = ".cut";
+/// In a new file's name in place of the checksum: a file written Unsynced,
+/// which no start ever puts in place.
+constexpr std::string_view kUnchecked = "none";
 
 uint32_t crcOf(std::span<const uint8_t> bytes) {
   uLong crc = ::crc32(0L, Z_NULL, 0);
@@ -254,6 +257,7 @@ struct TemporaryName {
   uint64_t minor = 0;  // the older form's count within one process
   uint64_t size = 0;
   uint32_t crc = 0;
+  bool checked = true;  // false: the name carries no checksum (kUnchecked)
 };
 
 std::optional<uint64_t> decimal(std::string_view s) {
@@ -278,7 +282,7 @@ uint32_t hexValue(std::string_view s) {
   return v;
 }
 
-/// ".<entry>.tmp-<sequence>-<random>-<size>-<crc>", its cut form, or the
+/// ".<entry>.tmp-<sequence>-<random>-<size>-<crc or kUnchecked>", its cut form, or the
 /// form of an older writer of this game ("-<pid>-<count>-<random>-<size>-<crc>",
 /// all taken as older than the current form).
 std::optional<TemporaryName> parseTemporaryName(std::string_view name) {
@@ -311,10 +315,12 @@ std::optional<TemporaryName> parseTemporaryName(std::string_view name) {
   }
   if (n == 4) {
     const auto sequence = decimal(fields[0]), size = decimal(fields[2]);
-    if (!sequence || *sequence == 0 || !isHex(fields[1], 8) || !size || !isHex(fields[3], 8)) return std::nullopt;
+    t.checked = fields[3] != kUnchecked;
+    if (!sequence || *sequence == 0 || !isHex(fields[1], 8) || !size || (t.checked && !isHex(fields[3], 8)))
+      return std::nullopt;
     t.sequence = *sequence;
     t.size = *size;
-    t.crc = hexValue(fields[3]);
+    if (t.checked) t.crc = hexValue(fields[3]);
     return t;
   }
   if (n == 5) {
@@ -430,7 +436,8 @@ void NewFile::discard() {
   path_.clear();
 }
 
-std::optional<NewFile> NewFile::write(const fs::path& entry, std::span<const uint8_t> bytes, WriteFailure* why) {
+std::optional<NewFile> NewFile::write(const fs::path& entry, std::span<const uint8_t> bytes, WriteFailure* why,
+                                      Durability durability) {
   auto fail = [why](int error, std::string reason) -> std::optional<NewFile> {
     if (why) *why = WriteFailure{error, std::move(reason)};
     return std::nullopt;
@@ -440,9 +447,12 @@ std::optional<NewFile> NewFile::write(const fs::path& entry, std::span<const uin
   fs::create_directories(folder, ec);
   // The name starts with a dot and ends unlike the entry; the sequence
   // orders an entry's files, and the size and checksum tell a whole file
-  // from one cut short.
+  // from one cut short. A file written Unsynced is never put in place by a
+  // later start (what it holds is fetched again), so its bytes are not
+  // summed: a file too large to read in a frame costs no pass of its own.
   const std::string prefix = namePrefix(entry.filename().string());
-  const std::string tail = "-" + hex8(processRandom()) + "-" + std::to_string(bytes.size()) + "-" + hex8(crcOf(bytes));
+  const std::string tail = "-" + hex8(processRandom()) + "-" + std::to_string(bytes.size()) + "-" +
+                           (durability == Durability::Synced ? hex8(crcOf(bytes)) : std::string(kUnchecked));
   fs::path temporary;
   int fd = -1;
   for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
@@ -516,7 +526,7 @@ bool takeSyncUnsupported() { return g_syncUnsupported.exchange(false); }
 bool replaceFile(const fs::path& path, std::span<const uint8_t> bytes, std::string* reason, WriteFailure* failure,
                  Durability durability) {
   WriteFailure why;
-  std::optional<NewFile> file = NewFile::write(path, bytes, &why);
+  std::optional<NewFile> file = NewFile::write(path, bytes, &why, durability);
   if (file && file->commit(&why, durability)) return true;
   if (reason) *reason = why.reason;
   if (failure) *failure = why;
@@ -646,9 +656,10 @@ Unfinished finishInterruptedWrites(const fs::path& folder, const TidyRules& rule
     ++looked;
     struct stat st {};
     if (::lstat(c.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    // A file larger than any the entry may hold, or of another length than
-    // its name says, is no whole flush: known bad, it goes unread.
-    if (c.name.size > rules.maxBytes || uint64_t(st.st_size) != c.name.size) {
+    // A file larger than any the entry may hold, of another length than its
+    // name says, or with no checksum to tell it whole, is no whole flush:
+    // known bad, it goes unread.
+    if (!c.name.checked || c.name.size > rules.maxBytes || uint64_t(st.st_size) != c.name.size) {
       ::unlink(c.path.c_str());
       continue;
     }

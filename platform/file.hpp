@@ -110,6 +110,9 @@ struct WriteFailure {
 /// rename still puts a whole file in place for every reader while the
 /// system runs, but after a crash the entry may be empty or cut short): for
 /// files that can be fetched again and whose reader refuses a torn one.
+/// Such a file's new name carries "none" for its checksum (see NewFile): no
+/// start puts it in place (a leftover is removed), so its bytes are not
+/// summed.
 enum class Durability { Synced, Unsynced };
 
 /// A file written in full beside the entry it is to replace, under a name no
@@ -131,7 +134,7 @@ class NewFile {
   /// name>-" in place of ".tmp-"). Nothing, with `why` told, when it could
   /// not be written whole; no file is left behind then.
   static std::optional<NewFile> write(const std::filesystem::path& entry, std::span<const uint8_t> bytes,
-                                      WriteFailure* why = nullptr);
+                                      WriteFailure* why = nullptr, Durability durability = Durability::Synced);
   NewFile(NewFile&& other) noexcept;
   NewFile& operator=(NewFile&& other) noexcept;
   NewFile(const NewFile&) = delete;

@@ -281,7 +281,9 @@ class Downloads {
         t.reason = "body larger than " + std::to_string(t.job->maxBody) + " bytes";
         return 0;
       }
-      if (t.job->binary) t.bytes.insert(t.bytes.end(), data, data + len);
+      // Appended as bytes, so that the piece is copied whole, not char by char.
+      const auto* piece = reinterpret_cast<const uint8_t*>(data);
+      if (t.job->binary) t.bytes.insert(t.bytes.end(), piece, piece + len);
       else t.text.append(data, len);
     } catch (...) {
       t.thrown = t.reason = whatWasThrown(std::current_exception());

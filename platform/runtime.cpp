@@ -175,11 +175,11 @@ void Runtime::tick() {
   ++frames_;
   // What other threads queue from now on (the outcome of work this frame
   // starts, however soon it is done) waits for the next frame.
-  running_.store(frames_);
-  struct Ran {
-    std::atomic<uint64_t>& running;
-    ~Ran() { running.store(0); }
-  } ran{running_};
+  // One store a frame, never reset: what arrives between two frames carries
+  // the frame before, which the next frame does not hold back. (The work a
+  // frame hands to another thread is handed after this store, so that
+  // thread reads this frame's number or a later one.)
+  running_.store(frames_, std::memory_order_release);
   if (config_.manualClock) {
     // Time is counted in frames at the current rate, so that 15 frames at 30
     // per second are exactly 500 ms.
@@ -222,7 +222,7 @@ void Runtime::tick() {
       d->invokeListeners(e, false);
     }
   }
-  runDueTimers();
+  if (!timers_.empty()) runDueTimers();
   runQueue(kDeliveriesPerFrame, frames_);
 }
 

@@ -304,15 +304,15 @@ class Runtime {
   struct Queued {
     std::function<void()> fn;
     bool delivery = false;
-    /// The frame that was running when another thread queued it; 0 when
-    /// none was, or the main thread queued it.
+    /// The frame that was running (or had run last) when another thread
+    /// queued it; 0 when the main thread queued it.
     uint64_t arrivedIn = 0;
   };
   /// Queues work for the main thread, noting the frame it arrives in.
   void enqueue(std::function<void()> fn, bool delivery);
   /// The thread that made the runtime, which runs its frames.
   std::thread::id owner_ = std::this_thread::get_id();
-  /// The frame being run; 0 between frames.
+  /// The frame being run, or the last one run (0 before the first).
   std::atomic<uint64_t> running_{0};
   std::deque<Queued> queue_;
   friend class Outstanding;

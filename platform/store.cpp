@@ -229,11 +229,26 @@ bool sameFolder(const fs::path& a, const fs::path& b) {
   return fs::absolute(a, ec).lexically_normal() == fs::absolute(b, ec).lexically_normal();
 }
 
+/// Appends an integer in decimal, as the JSON writer writes it.
+void appendInt(std::string& out, int i) {
+  char digits[12];
+  char* const end = digits + sizeof digits;
+  char* p = end;
+  uint32_t rest = i < 0 ? 0u - uint32_t(i) : uint32_t(i);
+  do {
+    *--p = char('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (i < 0) *--p = '-';
+  out.append(p, end);
+}
+
 /// Appends a store's values to `out` as the JSON reader's own writer writes
 /// that object (indented by one space, or compact), in the same bytes: bytes
 /// that are not UTF-8 become U+FFFD. Plain printable ASCII text, what a
-/// store mostly holds, is copied as it is; any other text and every other
-/// value goes through the JSON writer.
+/// store mostly holds, is copied as it is, and an integer written in
+/// decimal; any other text and every other value goes through the JSON
+/// writer.
 void dumpValues(std::string& out, const std::map<std::string, Value, std::less<>>& values, bool indented) {
   if (values.empty()) {
     out += "{}";
@@ -264,6 +279,8 @@ void dumpValues(std::string& out, const std::map<std::string, Value, std::less<>
     out += indented ? ": " : ":";
     if (const std::string* s = value.asString())
       text(*s);
+    else if (value.type() == Value::Type::Int)
+      appendInt(out, value.toInt());
     else
       writer.dump(toJson(value), indented, false, 1, 1);
   }
@@ -762,20 +779,40 @@ void SharedObject::open() {
 
 SharedObject::TextFault SharedObject::serialize(std::string& text) {
   try {
-    // Room for the text made once, from the size the last one had (or the
-    // values' own sizes). Text that is not UTF-8 is written with U+FFFD for
-    // the bad bytes. A store too large to be written indented is written
-    // compact.
-    size_t estimate = textSize_ + 16;
-    if (textSize_ == 0)
-      for (const auto& [k, v] : data.values_) {
-        const std::string* s = v.asString();
-        estimate += k.size() + (s ? s->size() : 24) + 8;
+    // Text that is not UTF-8 is written with U+FFFD for the bad bytes. A
+    // store too large to be written indented is written compact. Which one
+    // is told before the text is made, so that it is made once: the
+    // indented text is at least the values' least sizes (a string's bytes
+    // and quotes, an integer's digits, a word's letters, one byte for any
+    // other value) with the keys, their quotes, 5 bytes a member (",\n",
+    // the space before the key, ": ") and 2 more ("{\n" and "\n}" less the
+    // first member's ",\n"). Only when that fits is the indented text made,
+    // and made again compact when the values ran longer than their least
+    // sizes (escapes, numbers with a fraction) past the bound, which is rare.
+    size_t least = 2;
+    for (const auto& [k, v] : data.values_) {
+      size_t value = 1;
+      if (const std::string* s = v.asString()) {
+        value = s->size() + 2;
+      } else if (v.type() == Value::Type::Int) {
+        const int i = v.toInt();
+        value = i < 0 ? 2 : 1;
+        for (uint32_t rest = i < 0 ? 0u - uint32_t(i) : uint32_t(i); rest >= 10; rest /= 10) ++value;
+      } else if (v.type() == Value::Type::Boolean) {
+        value = v.toBoolean() ? 4 : 5;
+      } else if (v.type() == Value::Type::Null) {
+        value = 4;
       }
+      least += k.size() + 2 + value + 5;
+    }
+    const bool indented = least <= kMaxFileBytes;
+    // Room for the text made once, from the size the last one had (or the
+    // least it may have).
+    const size_t estimate = textSize_ != 0 ? textSize_ + 16 : least;
     text.clear();
     text.reserve(std::min(estimate + estimate / 16, kMaxFileBytes + 1));
-    dumpValues(text, data.values_, true);
-    if (text.size() > kMaxFileBytes) {
+    dumpValues(text, data.values_, indented);
+    if (indented && text.size() > kMaxFileBytes) {
       text.clear();
       dumpValues(text, data.values_, false);
     }

@@ -28,6 +28,16 @@ const std::string& bodyPicture() {
   return png;
 }
 
+/// 300 KB of every byte value in no simple order.
+const std::string& piecesBody() {
+  static const std::string body = [] {
+    std::string b(300 * 1000, '\0');
+    for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<char>((i * 131 + i / 256) & 0xff);
+    return b;
+  }();
+  return body;
+}
+
 /// A server on 127.0.0.1 at a free port, answering from its own thread.
 class LocalServer {
  public:
@@ -57,6 +67,28 @@ class LocalServer {
         std::this_thread::sleep_for(50ms);
         return sink.write("x", 1);
       });
+    });
+    // piecesBody() sent in pieces of many sizes, chunked (no length told)
+    // or with its length told first.
+    svr.Get("/pieces/(chunked|sized)", [](const httplib::Request& req, httplib::Response& res) {
+      auto send = [](size_t offset, httplib::DataSink& sink) {
+        const std::string& body = piecesBody();
+        static constexpr size_t kSizes[] = {1, 7, 300, 4096, 2, 65537, 13};
+        const size_t piece = std::min(kSizes[offset % 7], body.size() - offset);
+        return sink.write(body.data() + offset, piece);
+      };
+      if (req.matches[1] == "chunked") {
+        res.set_chunked_content_provider("application/octet-stream", [send](size_t offset, httplib::DataSink& sink) {
+          if (offset == piecesBody().size()) {
+            sink.done();
+            return true;
+          }
+          return send(offset, sink);
+        });
+      } else {
+        res.set_content_provider(piecesBody().size(), "application/octet-stream",
+                                 [send](size_t offset, size_t, httplib::DataSink& sink) { return send(offset, sink); });
+      }
     });
     svr.Get("/picture", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(bodyPicture(), "image/png");
@@ -214,6 +246,19 @@ TEST_F(Http, BinaryDownloadKeepsEveryByte) {
   ASSERT_EQ(loader.bytes.size(), 256u);
   for (int i = 0; i < 256; ++i) EXPECT_EQ(loader.bytes[i], i);
   EXPECT_TRUE(loader.data.empty());
+}
+
+TEST_F(Http, ABinaryBodyArrivingInManyPiecesIsWholeAndInOrder) {
+  for (const char* how : {"chunked", "sized"}) {
+    rt::URLLoader loader;
+    Heard heard = fetch(server_.url(std::string("/pieces/") + how), rt::URLLoaderDataFormat::BINARY, &loader);
+    ASSERT_EQ(heard.types, std::vector<std::string>{rt::Event::COMPLETE}) << how;
+    const std::string& sent = piecesBody();
+    ASSERT_EQ(loader.bytes.size(), sent.size()) << how;
+    EXPECT_TRUE(std::equal(sent.begin(), sent.end(), loader.bytes.begin(),
+                           [](char s, uint8_t got) { return static_cast<uint8_t>(s) == got; }))
+        << how;
+  }
 }
 
 TEST_F(Http, BodyUpToTheLimitCompletes) {

@@ -76,4 +76,22 @@ TEST_F(Outstanding, WhatArrivesFromAnotherThreadWhileAFrameRunsWaitsForTheNextFr
   EXPECT_TRUE(posted);
 }
 
+TEST_F(Outstanding, WhatArrivesFromAnotherThreadBetweenFramesComesAtTheNextFrame) {
+  // The frame number another thread reads then is the last frame's: the
+  // next frame holds back only what arrives while it runs.
+  boot();
+  for (int frame = 0; frame < 3; ++frame) {
+    rt().tick();
+    bool delivered = false, posted = false;
+    std::thread elsewhere([&] {
+      rt().postDelivery([&] { delivered = true; });
+      rt().post([&] { posted = true; });
+    });
+    elsewhere.join();
+    rt().tick();
+    EXPECT_TRUE(delivered) << frame;
+    EXPECT_TRUE(posted) << frame;
+  }
+}
+
 }  // namespace

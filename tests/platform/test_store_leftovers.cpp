@@ -121,4 +121,43 @@ TEST(Leftovers, ANameTheGameWritesIsOneItReadsBackWhateverSequenceALeftoverCarri
   fs::remove_all(dir);
 }
 
+// A file written Unsynced (a picture: it can be fetched again) is not summed
+// for its name; such a leftover is only ever removed, never put in place,
+// even as a store's.
+TEST(Leftovers, AFileWrittenUnsyncedCarriesNoChecksumAndItsLeftoverIsRemovedNeverPutInPlace) {
+  const fs::path dir = demo::freshDir();
+  const fs::path pictures = dir / "app-storage";
+  std::vector<std::string> created;
+  rt::setFileStepHookForTest([&](rt::FileStep step, const fs::path& p) {
+    if (step == rt::FileStep::Create) created.push_back(p.filename().string());
+    return 0;
+  });
+  const std::string png = "\x89PNG whole";
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(png.data()), png.size());
+  EXPECT_TRUE(rt::replaceFile(pictures / "g1.png", bytes, nullptr, nullptr, rt::Durability::Unsynced));
+  EXPECT_TRUE(rt::replaceFile(pictures / "g1.png", bytes));
+  rt::setFileStepHookForTest(nullptr);
+  ASSERT_EQ(created.size(), 2u);
+  EXPECT_TRUE(created[0].ends_with("-" + std::to_string(png.size()) + "-none")) << created[0];
+  char crc[16];
+  std::snprintf(crc, sizeof crc, "-%08x", test_support::crcOf(png));
+  EXPECT_TRUE(created[1].ends_with(crc)) << created[1];
+  EXPECT_EQ(demo::readFile(pictures / "g1.png"), png);
+
+  // What killed runs left: a picture's file, and a store's whole flush with
+  // an older one summed.
+  std::ofstream(pictures / ".g2.png.tmp-3-0badf00d-3-none") << "png";
+  const fs::path store = dir / rt::storeFileName("zozarede");
+  std::ofstream(store) << levels(2);
+  leftBehind(store, levels(3), levels(3), 5);
+  std::ofstream(dir / (".zozarede.json.tmp-7-0badf00d-" + std::to_string(levels(9).size()) + "-none")) << levels(9);
+  {
+    auto run = runtimeOn(dir);
+    EXPECT_EQ(run->store("zozarede")->data.get("levelsUnlocked").toInt(), 3);
+  }
+  EXPECT_EQ(namesWith(pictures, ".tmp-"), std::vector<std::string>{});
+  EXPECT_EQ(namesWith(dir, ".zozarede.json.tmp-"), std::vector<std::string>{});
+  fs::remove_all(dir);
+}
+
 }  // namespace

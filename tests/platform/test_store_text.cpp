@@ -40,6 +40,9 @@ TEST_F(StoreText, IsTheJsonWritersTextOfTheValues) {
       {"not utf8", std::string("ab\xff\xfe" "cd"), std::string("ab\xff\xfe" "cd")},
       {"cut", std::string("\xe6\x88"), std::string("\xe6\x88")},
       {"int", -42, -42},
+      {"zero", 0, 0},
+      {"largest int", std::numeric_limits<int>::max(), std::numeric_limits<int>::max()},
+      {"least int", std::numeric_limits<int>::min(), std::numeric_limits<int>::min()},
       {"number", 1.5, 1.5},
       {"whole number", 3.0, 3.0},
       {"large", 1e21, 1e21},
@@ -72,6 +75,62 @@ TEST_F(StoreText, IsTheJsonWritersTextOfTheValues) {
   ASSERT_LT(compact.size(), rt::SharedObject::kMaxFileBytes);
   ASSERT_GT(expected.dump(1, ' ', false, json::error_handler_t::replace).size(), rt::SharedObject::kMaxFileBytes);
   EXPECT_EQ(written("zelkomir"), compact);
+}
+
+// A text of exactly kMaxFileBytes indented is written indented; one byte
+// more, compact, whatever the last value is (plain, or longer written than
+// held): a store's first text, and each text as a store crosses the bound
+// and back. Each reads back as it was written.
+TEST_F(StoreText, AtTheBoundItIsIndentedWhenThatFitsAndCompactOneByteOver) {
+  struct Case {
+    const char* name;
+    rt::Value last;
+    json asJson;
+  };
+  const std::vector<Case> cases{
+      {"plain", "abc", "abc"},
+      {"escapes", std::string("\"\\\n\x01"), std::string("\"\\\n\x01")},
+      {"not utf8", std::string("\xff\xfe\xe6\x88"), std::string("\xff\xfe\xe6\x88")},
+      {"int", -2147483647 - 1, -2147483647 - 1},
+      {"fraction", 0.1, 0.1},
+      {"undefined", rt::Value(), json{{"undefined", true}}},
+  };
+  const auto max = rt::SharedObject::kMaxFileBytes;
+  int n = 0;
+  for (const Case& c : cases) {
+    // The values, with "f100" padded so that the indented text is `size`.
+    auto valuesOf = [&](size_t size) {
+      json values = json::object();
+      values["last"] = c.asJson;
+      for (int i = 0; i < 100; ++i) values["f" + std::to_string(100 + i)] = std::string(10000, 'x');
+      const size_t unpadded = values.dump(1, ' ', false, json::error_handler_t::replace).size();
+      values["f100"] = std::string(10000 + size - unpadded, 'x');
+      return values;
+    };
+    auto check = [&](const std::shared_ptr<rt::SharedObject>& so, const std::string& name, size_t over) {
+      SCOPED_TRACE(std::string(c.name) + ", " + name + (over ? ", one byte over" : ", at the bound"));
+      const json expected = valuesOf(max + over);
+      const std::string indented = expected.dump(1, ' ', false, json::error_handler_t::replace);
+      ASSERT_EQ(indented.size(), max + over);
+      so->data.set("last", c.last);
+      for (auto& [key, value] : expected.items())
+        if (key != "last") so->data.set(key, value.get<std::string>());
+      ASSERT_TRUE(so->flush());
+      const std::string text = over ? expected.dump(-1, ' ', false, json::error_handler_t::replace) : indented;
+      EXPECT_EQ(written(name), text);
+      // Read back: the same values, the file as it was.
+      auto again = std::make_shared<rt::SharedObject>(name, dir_ / rt::storeFileName(name));
+      again->open();
+      EXPECT_EQ(again->data.get("f100").toString(), expected["f100"].get<std::string>());
+      EXPECT_EQ(again->data.get("last").type(), c.last.type());
+      EXPECT_EQ(written(name), text);
+    };
+    // A first text over the bound, then one store across it and back.
+    const std::string first = "first" + std::to_string(++n), across = "across" + std::to_string(n);
+    check(rt().store(first), first, 1);
+    auto so = rt().store(across);
+    for (size_t over : {0, 1, 1, 0, 0}) check(so, across, over);
+  }
 }
 
 TEST_F(StoreText, TheVersionMovesWithEveryChangeOfTheValuesAndNothingElse) {
