@@ -410,19 +410,29 @@ void waitForWrites(rt::Runtime& runtime, Terminal& term, bool tellSlow) {
   }
 }
 
+std::function<void(size_t)> g_openerWaitHook;
+
 /// Waits, up to kOpenerWaitMs, until the desktop's openers still running
-/// have ended, so that a failure is a notice. A run that a stop signal ended
-/// does not wait.
+/// have ended, so that each failure is a notice. A few are watched by a
+/// descriptor each; while more are running than are watched (or none can
+/// be), they are looked at again every kOpenerLookMs. A run that a stop
+/// signal ended does not wait.
 void waitForOpeners(rt::Runtime& runtime) {
+  constexpr int kOpenerLookMs = 50;
   const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_openerWaitMs);
   while (!stopRequested()) {
-    const std::vector<int> running = runtime.runningOpeners();
-    if (running.empty() || std::chrono::steady_clock::now() >= limit) return;
-    if (waitFor(running, msUntil(limit)) == Wake::Woken) drainWakes();
+    const std::vector<int> watched = runtime.runningOpeners();
+    const size_t running = runtime.openersRunning();
+    if (running == 0 || std::chrono::steady_clock::now() >= limit) return;
+    if (g_openerWaitHook) g_openerWaitHook(running);
+    const int timeout = running > watched.size() ? std::min(msUntil(limit), kOpenerLookMs) : msUntil(limit);
+    if (waitFor(watched, timeout) == Wake::Woken) drainWakes();
   }
 }
 
 }  // namespace
+
+void setOpenerWaitHookForTest(std::function<void(size_t)> hook) { g_openerWaitHook = std::move(hook); }
 
 void setSlowSaveHookForTest(std::function<void()> hook) { g_slowSaveHook = std::move(hook); }
 

@@ -142,6 +142,9 @@ inline constexpr int kQuietSaveWaitMs = 300;
 /// How long the end of a script run waits at most for the desktop's openers
 /// it started, so that one that fails is told.
 inline constexpr int kOpenerWaitMs = 3000;
+/// Tests: called on the main thread each time the end of a run's wait for
+/// the openers looks and finds some still running, with how many.
+void setOpenerWaitHookForTest(std::function<void(size_t running)> hook);
 
 /// How a run ends.
 struct RunEnd {

@@ -23,6 +23,17 @@ namespace rt {
 namespace {
 Runtime* g_current = nullptr;
 constexpr size_t kKeepLines = 20000;
+
+/// An address as a notice about its opener tells it: on one line, and its
+/// first kMostBytes bytes at most (cut at a character's start, "…" marking
+/// the cut), so that what is kept for an opener still running is bounded.
+std::string addressAsTold(const std::string& url) {
+  constexpr size_t kMostBytes = 300;
+  if (url.size() <= kMostBytes) return oneLine(url);
+  size_t cut = kMostBytes;
+  while (cut > 0 && (static_cast<unsigned char>(url[cut]) & 0xC0) == 0x80) --cut;
+  return oneLine(std::string_view(url).substr(0, cut)) + "…";
+}
 }  // namespace
 
 namespace detail {
@@ -99,9 +110,12 @@ Runtime::~Runtime() {
   timers.clear();
   enterFrame_.clear();
   playing_.clear();
-  // Openers still running go on by themselves.
-  for (const Opener& o : openers_)
+  // Openers still running go on by themselves; those that have ended are
+  // collected, with no one left to tell.
+  for (const Opener& o : openers_) {
     if (o.ended >= 0) ::close(o.ended);
+    ::waitpid(o.pid, nullptr, WNOHANG);
+  }
   if (g_current == this) g_current = nullptr;
 }
 
@@ -521,7 +535,9 @@ void Runtime::openUrl(const std::string& url, const std::string& window) {
   opened_.push_back(OpenedUrl{url, window});
   if (!config_.openUrlsOnDesktop) return;
   reapOpeners();
-  auto fail = [&](const std::string& why) { notice("could not open " + oneLine(url) + " in the browser: " + why); };
+  auto fail = [&](const std::string& why) {
+    notice("could not open " + addressAsTold(url) + " in the browser: " + why);
+  };
   // The address is one argument of xdg-open, never parsed by a shell; one
   // that starts with '-' would be read as an option, and is never passed.
   if (url.empty() || url[0] == '-') return fail("an address that starts with '-' is not passed to xdg-open");
@@ -555,20 +571,22 @@ void Runtime::openUrl(const std::string& url, const std::string& window) {
   posix_spawn_file_actions_destroy(&actions);
   if (error == ENOENT) return fail("xdg-open not found");
   if (error != 0) return fail("xdg-open could not be started: " + errnoText(error));
-  // A descriptor that becomes readable when the opener ends, for a wait
-  // with a bound (none on a kernel without pidfd_open: that opener is only
-  // looked at, never waited for).
-  openers_.push_back(Opener{pid, static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)), url});
+  openers_.push_back(Opener{pid, -1, addressAsTold(url)});
 }
 
 void Runtime::reapOpeners() {
+  if (openers_.empty()) return;
+  // One look at whether any child has ended, so that a frame with many
+  // openers still running costs one call, not one each.
+  siginfo_t info{};
+  if (::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0) return;
   std::erase_if(openers_, [this](const Opener& o) {
     int status = 0;
     const pid_t done = ::waitpid(o.pid, &status, WNOHANG);
     if (done == 0) return false;  // still running
     if (o.ended >= 0) ::close(o.ended);
     if (done == o.pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
-      notice("could not open " + oneLine(o.url) + " in the browser: xdg-open failed (" +
+      notice("could not open " + o.shown + " in the browser: xdg-open failed (" +
              (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
                                 : "signal " + std::to_string(WTERMSIG(status))) +
              ")");
@@ -578,9 +596,25 @@ void Runtime::reapOpeners() {
 
 std::vector<int> Runtime::runningOpeners() {
   reapOpeners();
+  size_t watched = 0;
+  for (const Opener& o : openers_) watched += o.ended >= 0;
   std::vector<int> fds;
-  for (const Opener& o : openers_)
+  for (Opener& o : openers_) {
+    // The first running ones without a descriptor take the places free (an
+    // opener that has ended but is not yet collected gives one readable at
+    // once). None is had on a kernel without pidfd_open, or when every
+    // descriptor is taken: those openers are only looked at.
+    if (o.ended < 0 && watched < kWatchedOpeners) {
+      o.ended = static_cast<int>(::syscall(SYS_pidfd_open, o.pid, 0));
+      if (o.ended < 0) {
+        o.ended = -1;
+        watched = kWatchedOpeners;  // none more on this look
+      } else {
+        ++watched;
+      }
+    }
     if (o.ended >= 0) fds.push_back(o.ended);
+  }
   return fds;
 }
 

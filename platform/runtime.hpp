@@ -261,10 +261,19 @@ class Runtime {
   /// that cannot start, or that ends in failure, is a notice.
   void openUrl(const std::string& url, const std::string& window);
   /// For a wait on the desktop's openers still running (the end of a
-  /// script run waits a while for them, so that a failure is told): one
-  /// descriptor each, readable once it has ended. Those that have ended are
-  /// collected first, and a failure is a notice.
+  /// script run waits a while for them, so that a failure is told): a
+  /// descriptor (a pidfd), readable once its opener has ended, for each of a
+  /// few of them, kWatchedOpeners at most; the others are watched by the
+  /// next look, as these end. Those that have ended are collected first, and
+  /// a failure is a notice. While the game plays, the openers hold no
+  /// descriptor: they are looked at by their process id.
   std::vector<int> runningOpeners();
+  /// How many of the openers are still running (as last looked at), watched
+  /// or not.
+  size_t openersRunning() const { return openers_.size(); }
+  /// How many openers runningOpeners() gives a descriptor at most, so that
+  /// the game's own files never lack one for however many pages were opened.
+  static constexpr size_t kWatchedOpeners = 8;
   const std::vector<OpenedUrl>& openedUrls() const { return opened_; }
   std::vector<OpenedUrl> takeOpenedUrls();
 
@@ -349,11 +358,12 @@ class Runtime {
   /// The desktop's openers started and not yet seen to end.
   struct Opener {
     pid_t pid;
-    int ended;  // its pidfd; -1 when the kernel gives none
-    std::string url;
+    int ended;          // its pidfd while runningOpeners() watches it; -1 otherwise
+    std::string shown;  // the address as its failure tells it (bounded)
   };
   std::vector<Opener> openers_;
-  /// Collects the openers that have ended, telling those that failed.
+  /// Collects the openers that have ended, by process id, telling those that
+  /// failed.
   void reapOpeners();
 };
 

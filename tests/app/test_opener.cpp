@@ -7,8 +7,10 @@
 //
 // The opener here is this test program itself, started under the name
 // xdg-open: it writes what it got to a report (whole: under another name,
-// then renamed), then, when the test made a fifo for it, waits until the test
-// closes that, and ends with the status the test gave it.
+// then renamed; one for each opener, by its process id, when the test made a
+// folder "reports" for them), then, when the test made a fifo for it, waits
+// until it reads a byte there or the test closes it, and ends with the status
+// the test gave it.
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <errno.h>
@@ -18,19 +20,23 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <condition_variable>
+#include <limits>
 #include <map>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include "app/signals.hpp"
 #include "fixture.hpp"
 
 namespace {
@@ -73,17 +79,23 @@ __attribute__((constructor)) void actAsOpener(int argc, char** argv, char**) {
       if (strncmp(line, "SigIgn:", 7) == 0 || strncmp(line, "SigBlk:", 7) == 0) append(report, sizeof report, at, line);
     fclose(status);
   }
-  char tmp[4096], whole[4096], fifo[4096];
-  snprintf(tmp, sizeof tmp, "%s/report.tmp", dir);
-  snprintf(whole, sizeof whole, "%s/report", dir);
+  char each[4096], tmp[8192], whole[8192], fifo[4096];
+  snprintf(each, sizeof each, "%s/reports", dir);
+  if (access(each, F_OK) == 0) {
+    snprintf(tmp, sizeof tmp, "%s/%d.tmp", each, static_cast<int>(getpid()));
+    snprintf(whole, sizeof whole, "%s/%d", each, static_cast<int>(getpid()));
+  } else {
+    snprintf(tmp, sizeof tmp, "%s/report.tmp", dir);
+    snprintf(whole, sizeof whole, "%s/report", dir);
+  }
   snprintf(fifo, sizeof fifo, "%s/fifo", dir);
   const int fd = open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0 || write(fd, report, at) != static_cast<ssize_t>(at) || close(fd) != 0 || rename(tmp, whole) != 0) _exit(100);
-  // Held until the test closes the fifo's other end.
+  // Held until the test gives it a byte or closes the fifo's other end.
   if (access(fifo, F_OK) == 0) {
     const int held = open(fifo, O_RDONLY | O_CLOEXEC);
     char c;
-    while (held >= 0 && read(held, &c, 1) > 0) {
+    while (held >= 0 && read(held, &c, 1) < 0 && errno == EINTR) {
     }
   }
   const char* code = getenv(kStatus);
@@ -121,6 +133,69 @@ Report readReport(const fs::path& file) {
   return r;
 }
 
+/// The descriptors this process has open: how many, and the highest. When
+/// none is left to look with, as many as there can be.
+struct Descriptors {
+  int count = 0, highest = -1;
+};
+Descriptors openDescriptors() {
+  Descriptors d;
+  DIR* dir = opendir("/proc/self/fd");
+  if (!dir) return {std::numeric_limits<int>::max(), -1};
+  while (dirent* e = readdir(dir)) {
+    if (e->d_name[0] == '.' || atoi(e->d_name) == dirfd(dir)) continue;
+    ++d.count;
+    d.highest = std::max(d.highest, atoi(e->d_name));
+  }
+  closedir(dir);
+  return d;
+}
+
+/// While it stands, this process may open `spare` descriptors more, no
+/// more: the limit is that far past the highest one open now, and those free
+/// below it are taken.
+class FewDescriptors {
+ public:
+  explicit FewDescriptors(int spare) {
+    ok_ = ::getrlimit(RLIMIT_NOFILE, &old_) == 0;
+    const int highest = openDescriptors().highest;
+    rlimit few = old_;
+    few.rlim_cur = static_cast<rlim_t>(highest + 1 + spare);
+    ok_ = ok_ && highest >= 0 && few.rlim_cur <= old_.rlim_cur && ::setrlimit(RLIMIT_NOFILE, &few) == 0;
+    for (int fd; ok_ && (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) {
+      if (fd > highest) {
+        ::close(fd);
+        break;
+      }
+      taken_.push_back(fd);
+    }
+  }
+  ~FewDescriptors() {
+    for (int fd : taken_) ::close(fd);
+    if (ok_) ::setrlimit(RLIMIT_NOFILE, &old_);
+  }
+  FewDescriptors(const FewDescriptors&) = delete;
+  FewDescriptors& operator=(const FewDescriptors&) = delete;
+  bool ok() const { return ok_; }
+  /// Takes every descriptor still free.
+  void takeAll() {
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken_.push_back(fd);
+  }
+
+ private:
+  rlimit old_{};
+  bool ok_ = false;
+  std::vector<int> taken_;
+};
+
+/// A descriptor closed when it goes.
+struct Closing {
+  int fd;
+  ~Closing() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
 class Opener : public ::testing::Test {
  protected:
   Opener() {
@@ -134,6 +209,32 @@ class Opener : public ::testing::Test {
     fs::remove_all(base_, ec);
   }
   fs::path report() const { return base_ / "report"; }
+  fs::path fifo() const { return base_ / "fifo"; }
+  /// The openers that wrote a report of their own (in "reports").
+  std::vector<pid_t> reported() const {
+    std::vector<pid_t> pids;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(base_ / "reports", ec))
+      if (e.path().extension() != ".tmp") pids.push_back(static_cast<pid_t>(std::stol(e.path().filename().string())));
+    return pids;
+  }
+  /// Openers that wait, as xdg-open waits on its browser, each until the
+  /// test gives it a byte on the descriptor returned (which closed lets every
+  /// one go); each writes a report of its own first.
+  int openersThatWait() {
+    fs::create_directories(base_ / "reports");
+    if (::mkfifo(fifo().c_str(), 0600) != 0) return -1;
+    // Open for reading too, so that it never blocks, nor does an opener's
+    // open.
+    return ::open(fifo().c_str(), O_RDWR | O_CLOEXEC);
+  }
+  rt::RuntimeConfig config() const {
+    rt::RuntimeConfig c;
+    c.movie = rt::Movie::load({{"test.json", app_test::kMovie}});
+    c.dataDir = base_ / "data";
+    c.openUrlsOnDesktop = true;
+    return c;
+  }
 
   fs::path base_ = app_test::freshDir();
   fs::path bin_ = base_ / "bin";
@@ -227,6 +328,31 @@ TEST_F(Opener, IsNeverWaitedForWhileTheGamePlaysAndIsCollectedOnceItHasEnded) {
   EXPECT_EQ(errno, ECHILD) << "the opener was not collected";
 }
 
+TEST_F(Opener, AFailureToldOfALongAddressTellsItsStartOnly) {
+  // What is kept for an opener until it ends is bounded, whatever the page.
+  app_test::EnvVar status(kStatus, "3");
+  rt::Runtime runtime(config());
+  std::string url = "https://example.com/?q=";
+  for (int i = 0; i < 50000; ++i) url += "\u00e9";  // two bytes each
+  runtime.openUrl(url, "_blank");
+  std::vector<std::string> told;
+  ASSERT_TRUE(app_test::waitUntil([&] {
+    told = runtime.takeNotices();
+    return !told.empty();
+  }));
+  ASSERT_EQ(told.size(), 1u);
+  const std::string before = "could not open ", after = "… in the browser: xdg-open failed (exit status 3)";
+  ASSERT_GT(told[0].size(), before.size() + after.size());
+  EXPECT_EQ(told[0].substr(0, before.size()), before);
+  EXPECT_EQ(told[0].substr(told[0].size() - after.size()), after);
+  const std::string start = told[0].substr(before.size(), told[0].size() - before.size() - after.size());
+  EXPECT_LE(start.size(), 1000u);
+  EXPECT_GT(start.size(), std::string("https://example.com/?q=").size());
+  EXPECT_EQ(url.substr(0, start.size()), start);
+  // Cut where a character starts.
+  EXPECT_NE(static_cast<unsigned char>(url[start.size()]) & 0xC0, 0x80);
+}
+
 TEST_F(Opener, AScriptRunWaitsForItsOpenersAndTellsAFailure) {
   // The run waits for the opener to end however long it takes to start
   // (the bound far past a slow start, only so that a fault fails rather than
@@ -252,17 +378,160 @@ TEST_F(Opener, AScriptRunWaitsForItsOpenersAndTellsAFailure) {
   }
 }
 
+/// Sets the hook called by the end of a run's wait for the openers while it
+/// stands.
+struct OpenerWaitHook {
+  explicit OpenerWaitHook(std::function<void(size_t)> hook) { app::setOpenerWaitHookForTest(std::move(hook)); }
+  ~OpenerWaitHook() { app::setOpenerWaitHookForTest(nullptr); }
+};
+
 TEST_F(Opener, AScriptRunWaitsForAnOpenerThatDoesNotEndOnlyAWhile) {
-  // The opener waits on the fifo until the run is over.
-  ASSERT_EQ(::mkfifo((base_ / "fifo").c_str(), 0600), 0);
+  // The opener waits on the fifo until the test closes it, once the run is
+  // over. Should the run wait for it without a bound, a watchdog lets it go
+  // (so that the fault fails rather than hangs).
+  ASSERT_EQ(::mkfifo(fifo().c_str(), 0600), 0);
   app_test::EnvVar status(kStatus, "3");
   std::ofstream(base_ / "s.play") << "touch sys_store\n";
+  auto release = [&] { Closing{::open(fifo().c_str(), O_WRONLY | O_CLOEXEC)}; };
+  std::mutex m;
+  std::condition_variable cv;
+  bool over = false, letGo = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> lock(m);
+    if (!cv.wait_for(lock, std::chrono::minutes(2), [&] { return over; })) {
+      letGo = true;
+      lock.unlock();
+      release();
+    }
+  });
+  std::vector<size_t> looks;  // how many were running at each look of the wait
+  OpenerWaitHook hook([&](size_t running) { looks.push_back(running); });
+  const auto start = std::chrono::steady_clock::now();
   auto r = app_test::runPlayer({"--script", (base_ / "s.play").string(), "--open-urls"});
-  const int fd = ::open((base_ / "fifo").c_str(), O_WRONLY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  ::close(fd);
+  const auto took = std::chrono::steady_clock::now() - start;
+  {
+    std::lock_guard<std::mutex> lock(m);
+    over = true;
+  }
+  cv.notify_all();
+  watchdog.join();
+  ASSERT_FALSE(letGo) << "the run waited for the opener without a bound";
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "");
+
+  // The run waited for the opener: it found it running...
+  ASSERT_FALSE(looks.empty()) << "the run did not wait for the opener";
+  EXPECT_EQ(looks.front(), 1u);
+  // ... and waited the whole bound (a slow machine may take longer, never
+  // less) ...
+  EXPECT_GE(took, std::chrono::milliseconds(app::kOpenerWaitMs));
+  // ... which is where it stopped: the opener was still running (it cannot
+  // end until the test lets it go), and ends only now.
+  ASSERT_TRUE(app_test::waitUntil([&] { return fs::exists(report()); }));
+  const pid_t pid = readReport(report()).pid;
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << "the opener had ended";
+  release();
+  int ended = 0;
+  ASSERT_EQ(::waitpid(pid, &ended, 0), pid);
+  EXPECT_TRUE(WIFEXITED(ended) && WEXITSTATUS(ended) == 3) << ended;
+}
+
+TEST_F(Opener, ManyStillRunningHoldAFewDescriptorsAndTheGameStillSaves) {
+  // More openers waiting on their browser than there are descriptors to
+  // spare: the game's own saves still find one, while it plays and once the
+  // end of a run has looked at the openers.
+  constexpr size_t kPages = 24;
+  const Closing give{openersThatWait()};
+  ASSERT_GE(give.fd, 0);
+  app_test::EnvVar status(kStatus, "3");
+  rt::Runtime runtime(config());
+  auto store = runtime.store("zozarede");
+  std::multiset<std::string> failures;
+  auto save = [&](int level) {
+    store->data.set("levelsUnlocked", level);
+    const uint64_t saves = runtime.savesCounted();
+    EXPECT_TRUE(store->flush());
+    runtime.storeWriter().waitIdle();
+    EXPECT_EQ(runtime.savesCounted(), saves + 1);
+  };
+  std::multiset<std::string> told;
+  {
+    FewDescriptors few(16);
+    ASSERT_TRUE(few.ok());
+    const int before = openDescriptors().count;
+    for (size_t i = 0; i < kPages; ++i) {
+      const std::string url = "https://example.com/page" + std::to_string(i);
+      runtime.openUrl(url, "_blank");
+      failures.insert("could not open " + url + " in the browser: xdg-open failed (exit status 3)");
+    }
+    save(2);
+    ASSERT_LE(openDescriptors().count - before, static_cast<int>(rt::Runtime::kWatchedOpeners))
+        << "the openers hold a descriptor each";
+    ASSERT_TRUE(app_test::waitUntil([&] { return reported().size() == kPages; }));
+    EXPECT_EQ(runtime.runningOpeners().size(), rt::Runtime::kWatchedOpeners);
+    EXPECT_LE(openDescriptors().count - before, static_cast<int>(rt::Runtime::kWatchedOpeners));
+    save(3);
+    // Each ends, in failure: once it has, the next looks tell it, whether
+    // it was watched or not.
+    const std::string bytes(kPages, 'x');
+    ASSERT_EQ(::write(give.fd, bytes.data(), bytes.size()), static_cast<ssize_t>(kPages));
+    ASSERT_TRUE(app_test::waitUntil([&] {
+      for (auto& n : runtime.takeNotices()) told.insert(n);
+      runtime.runningOpeners();
+      return told.size() >= kPages;
+    }));
+  }
+  EXPECT_EQ(told, failures);
+  // None is left behind.
+  for (pid_t pid : reported()) {
+    errno = 0;
+    EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1) << pid;
+    EXPECT_EQ(errno, ECHILD) << "opener " << pid << " was not collected";
+  }
+}
+
+TEST_F(Opener, TheEndOfARunSeesEachOpenerEndAndTellsItsFailureWithNoDescriptorToWatchIt) {
+  constexpr size_t kPages = 12;
+  const Closing give{openersThatWait()};
+  ASSERT_GE(give.fd, 0);
+  app_test::EnvVar status(kStatus, "4");
+  rt::Runtime runtime(config());
+  app::Player player(runtime);
+  app::wakeDescriptor();  // made before the descriptors run out
+  std::multiset<std::string> failures;
+  for (size_t i = 0; i < kPages; ++i) {
+    const std::string url = "https://example.com/page" + std::to_string(i);
+    runtime.openUrl(url, "_blank");
+    failures.insert("! could not open " + url + " in the browser: xdg-open failed (exit status 4)");
+  }
+  ASSERT_TRUE(app_test::waitUntil([&] { return reported().size() == kPages; }));
+  // Every opener is waiting when the end of the run first looks; then each
+  // is given its byte.
+  bool released = false;
+  OpenerWaitHook hook([&](size_t running) {
+    if (released) return;
+    EXPECT_EQ(running, kPages);
+    const std::string bytes(kPages, 'x');
+    released = ::write(give.fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(kPages);
+  });
+  std::ostringstream out;
+  {
+    FewDescriptors none(0);
+    ASSERT_TRUE(none.ok());
+    none.takeAll();
+    app::finishRun(player, out, app::RunEnd{.tellSlowSave = false, .waitForOpeners = true});
+  }
+  EXPECT_TRUE(released) << "the end of the run did not wait for the openers";
+  std::multiset<std::string> told;
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);) told.insert(line);
+  EXPECT_EQ(told, failures);
+  for (pid_t pid : reported()) {
+    errno = 0;
+    EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1) << pid;
+    EXPECT_EQ(errno, ECHILD) << "opener " << pid << " was not collected";
+  }
 }
 
 }  // namespace
