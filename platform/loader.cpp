@@ -364,6 +364,10 @@ std::string checkPngChunks(std::span<const uint8_t> b, uint64_t* most = nullptr)
     const std::string_view type(reinterpret_cast<const char*>(b.data() + at + 4), 4);
     const uint8_t* content = b.data() + at + 8;
     at += 12 + size_t(length);
+    // A type's letters tell what the chunk is (its first one's case whether
+    // a decoder may pass over it): anything but four letters is no chunk.
+    if (!std::all_of(type.begin(), type.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }))
+      return "a chunk type that is not four letters";
     if (!sawHeader) {
       if (type == "CgBI") continue;  // Apple's variant: deflate without the zlib header
       if (type != "IHDR" || length != 13) return "no header first";
@@ -374,7 +378,8 @@ std::string checkPngChunks(std::span<const uint8_t> b, uint64_t* most = nullptr)
       continue;
     }
     if (type == "IEND") break;
-    if (type == "IDAT") sawData = true;
+    // Empty image data chunks add nothing to the image data.
+    if (type == "IDAT" && length > 0) sawData = true;
   }
   if (!sawData) return "no image data";
   return "";

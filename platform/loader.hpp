@@ -129,8 +129,9 @@ std::shared_ptr<BitmapData> decodeImage(std::span<const uint8_t> bytes, const Lo
 /// Why bytes are no picture under the context, told without decoding them;
 /// "" when they may be decoded. Counted against the context's limits: the
 /// byte count, the size the header declares (at most 8191 pixels a side and
-/// 16,777,215 in all, and the context's width and height). A PNG's chunks
-/// must hold a header first and image data; a JPEG of more than 64 scans is
+/// 16,777,215 in all, and the context's width and height). A PNG's chunks,
+/// each of a type of four ASCII letters, must hold a header first and image
+/// data (not all of its chunks empty); a JPEG of more than 64 scans is
 /// no picture. Told in time linear in the bytes. (A PNG whose image data
 /// inflates to more than 4096 bytes past the filtered rows its header
 /// implies is no picture either: decodeImage finds it while it inflates the
