@@ -151,6 +151,16 @@ struct DecoderMemory {
   size_t blocks = 0;
 };
 DecoderMemory decoderMemory();
+
+/// For tests: what the picture workers call for each load they run, with the
+/// load's address: `starting` before its work begins, `handedOn` once its
+/// outcome is handed on (queued for the main thread, or waiting for loads
+/// started before it). Set and cleared while no picture work runs.
+struct PictureWorkHooks {
+  std::function<void(const std::string& url)> starting;
+  std::function<void(const std::string& url)> handedOn;
+};
+void setPictureWorkHooks(PictureWorkHooks hooks);
 }  // namespace detail
 
 }  // namespace rt
