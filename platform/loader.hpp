@@ -129,8 +129,9 @@ std::shared_ptr<BitmapData> decodeImage(std::span<const uint8_t> bytes, const Lo
 /// Why bytes are no picture under the context, told without decoding them;
 /// "" when they may be decoded. Counted against the context's limits: the
 /// byte count, the size the header declares (at most 8191 pixels a side and
-/// 16,777,215 in all, and the context's width and height). A PNG's chunks
-/// must hold a header first and image data; a JPEG of more than 64 scans is
+/// 16,777,215 in all, and the context's width and height). A PNG's chunks,
+/// each of a type of four ASCII letters, must hold a header first and image
+/// data (not all of its chunks empty); a JPEG of more than 64 scans is
 /// no picture. Told in time linear in the bytes. (A PNG whose image data
 /// inflates to more than 4096 bytes past the filtered rows its header
 /// implies is no picture either: decodeImage finds it while it inflates the
@@ -150,6 +151,16 @@ struct DecoderMemory {
   size_t blocks = 0;
 };
 DecoderMemory decoderMemory();
+
+/// For tests: what the picture workers call for each load they run, with the
+/// load's address: `starting` before its work begins, `handedOn` once its
+/// outcome is handed on (queued for the main thread, or waiting for loads
+/// started before it). Set and cleared while no picture work runs.
+struct PictureWorkHooks {
+  std::function<void(const std::string& url)> starting;
+  std::function<void(const std::string& url)> handedOn;
+};
+void setPictureWorkHooks(PictureWorkHooks hooks);
 }  // namespace detail
 
 }  // namespace rt

@@ -31,6 +31,7 @@ namespace rt {
 
 namespace detail {
 class Downloads;
+class PictureOrder;
 /// How much work is still running elsewhere; shared by the runtime and the
 /// marks on it, so that a mark let go after the runtime has gone is harmless.
 struct WorkCount {
@@ -186,6 +187,9 @@ class Runtime {
   WorkerPool& storeWriter() { return *storeWriter_; }
   /// The thread that runs the downloads (started with the first).
   const std::shared_ptr<detail::Downloads>& downloads();
+  /// The turns in which the picture workers hand loads' outcomes to the main
+  /// thread: the order the loads started (made with the first; see Loader).
+  const std::shared_ptr<detail::PictureOrder>& pictureOrder();
 
   // --- enter-frame broadcast ---------------------------------------------
   void registerEnterFrame(EventDispatcher* d);
@@ -335,6 +339,7 @@ class Runtime {
   // The runtime is its only owner: downloads keep a weak reference, so that
   // a loader that outlives the runtime finds it gone.
   std::shared_ptr<detail::Downloads> downloads_;
+  std::shared_ptr<detail::PictureOrder> pictureOrder_;  // the work holds it too
 
   std::vector<EventDispatcher*> enterFrame_;
   std::vector<MovieClip*> playing_;

@@ -199,6 +199,28 @@ TEST(PictureBounds, HostilePicturesAreRefusedBeforeDecoding) {
   pb::pngChunk(notZlib, "IDAT", std::string(200, '\x5a'));
   pb::pngChunk(notZlib, "IEND", "");
   pb::pngChunk(noImage, "IEND", "");
+  // The honest picture's image data in two IDAT chunks with a chunk between
+  // them; a chunk type is four ASCII letters, or the PNG is none.
+  const std::string head = noImage.substr(0, noImage.size() - 12);  // the signature and the header
+  const std::string honestData = pb::zlibOf(pb::filteredData({13, 7, 8, pb::Colour::Rgba, false}));
+  auto between = [&](std::string_view type) {
+    std::string png = head;
+    pb::pngChunk(png, "IDAT", std::string_view(honestData).substr(0, 10));
+    pb::pngChunk(png, type, "x");
+    pb::pngChunk(png, "IDAT", std::string_view(honestData).substr(10));
+    pb::pngChunk(png, "IEND", "");
+    return png;
+  };
+  // Image data chunks that are all empty hold no image data, in Apple's variant too.
+  std::string emptyData = head, emptyApple = head.substr(0, 8);
+  pb::pngChunk(emptyApple, "CgBI", std::string("\x50\x00\x20\x06", 4));
+  emptyApple += head.substr(8);
+  for (std::string* png : {&emptyData, &emptyApple}) {
+    pb::pngChunk(*png, "IDAT", "");
+    pb::pngChunk(*png, "tEXt", std::string("Comment\0x", 9));
+    pb::pngChunk(*png, "IDAT", "");
+    pb::pngChunk(*png, "IEND", "");
+  }
   struct Case {
     const char* what;
     std::string bytes;
@@ -215,6 +237,18 @@ TEST(PictureBounds, HostilePicturesAreRefusedBeforeDecoding) {
       {"cut in its image data", honest.substr(0, honest.size() - 30), "(a chunk runs past the end)"},
       {"image data that is not zlib data", notZlib, "(image data that is not zlib data)"},
       {"no image data", noImage, "(no image data)"},
+      {"image data chunks all empty", emptyData, "(no image data)"},
+      {"image data chunks all empty, Apple's variant", emptyApple, "(no image data)"},
+      {"a chunk type starting with '@' between image data", between("@bcd"), "(a chunk type that is not four letters)"},
+      {"a chunk type ending in a digit", between("bcd1"), "(a chunk type that is not four letters)"},
+      {"a chunk type holding a space", between("b cd"), "(a chunk type that is not four letters)"},
+      {"a chunk type holding a byte past ASCII", between("bc\xC3\xA4"), "(a chunk type that is not four letters)"},
+      {"a chunk type holding a zero byte", between(std::string_view("IDA\0", 4)),
+       "(a chunk type that is not four letters)"},
+      {"a chunk type of letters next to them: '[' after 'Z'", between("[bcd"),
+       "(a chunk type that is not four letters)"},
+      {"a chunk type of letters next to them: '`' before 'a'", between("abc`"),
+       "(a chunk type that is not four letters)"},
       {"JPEG start and junk", "\xFF\xD8" + std::string(100, '\x11'), ""},
       {"JPEG segment shorter than its length field", std::string("\xFF\xD8\xFF\xDB\x00\x01", 6), ""},
       {"JPEG cut after its frame", pb::progressiveJpeg(8, 8, 3).substr(0, 100), ""},
@@ -225,6 +259,11 @@ TEST(PictureBounds, HostilePicturesAreRefusedBeforeDecoding) {
     EXPECT_EQ(d.error.rfind("Error #2124: Loaded file is an unknown type.", 0), 0u) << c.what << ": " << d.error;
     EXPECT_NE(d.error.find(c.reason), std::string::npos) << c.what << ": " << d.error;
     EXPECT_EQ(d.error.find('\n'), std::string::npos) << c.what;
+  }
+  // The same picture with a chunk of four letters between its image data decodes.
+  for (std::string_view type : {"abYz", "zZaA"}) {
+    const Decoded d = decode(between(type));
+    EXPECT_NE(d.bitmap, nullptr) << type << ": " << d.error;
   }
 }
 

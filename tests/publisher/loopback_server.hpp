@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -53,6 +54,8 @@ class LoopbackServer {
         gate_.wait_for(lock, std::chrono::seconds(5), [this, group] { return group_ != group; });
       }
       gate_.wait_until(lock, arrived + holdAtLeast_, [] { return false; });
+      // An icon held by name waits until it is let go (or 120 s have gone).
+      gate_.wait_for(lock, std::chrono::seconds(120), [&] { return !heldIcons_.count(req.matches[1].str()); });
       --inFlight_;
       std::shared_ptr<const std::string> body = anyIcon_;
       if (!icons_.empty()) {
@@ -76,6 +79,7 @@ class LoopbackServer {
     for (int i = 0; i < 1000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~LoopbackServer() {
+    letGo();
     server_.stop();
     thread_.join();
   }
@@ -100,6 +104,17 @@ class LoopbackServer {
     std::lock_guard<std::mutex> lock(m_);
     hold_ = n;
     holdAtLeast_ = atLeast;
+  }
+  /// Holds the requests for the icon `file` until it is let go.
+  void holdIcon(const std::string& file) {
+    std::lock_guard<std::mutex> lock(m_);
+    heldIcons_.insert(file);
+  }
+  /// Lets every icon held by name go.
+  void letGo() {
+    std::lock_guard<std::mutex> lock(m_);
+    heldIcons_.clear();
+    gate_.notify_all();
   }
   /// The most icon requests that were in flight together.
   int maxInFlight() {
@@ -138,6 +153,7 @@ class LoopbackServer {
   std::map<std::string, std::shared_ptr<const std::string>> icons_;
   std::condition_variable gate_;
   int hold_ = 0;
+  std::set<std::string> heldIcons_;
   std::chrono::milliseconds holdAtLeast_{0};
   int group_ = 0;
   int inFlight_ = 0;

@@ -163,6 +163,40 @@ TEST_F(IconTest, AFailedDownloadWritesNoFileAndIsTriedAgainNextRun) {
   EXPECT_EQ(server_.takeRequests(), (std::vector<std::string>{"/gamead/adnew0120.asp", "/ico/missing.png"}));
 }
 
+TEST_F(IconTest, WhatComesOfTheDownloadsIsActedOnInTheStripsOrderWhateverTheServersSpeed) {
+  // The first icon is held at the server until the second has been
+  // delivered: the second is asked for as a picture, and traced, only after
+  // the first (or once the first is over: failed, or its tile gone).
+  enum class First { Arrives, IsNotFound, TileGoes };
+  for (First first : {First::IsNotFound, First::Arrives, First::TileGoes}) {
+    SCOPED_TRACE(static_cast<int>(first));
+    runtime_.reset();
+    std::error_code ec;
+    fs::remove_all(dir_ / "app-storage", ec);
+    server_.icon("bicon.png", kPng);
+    if (first != First::IsNotFound) server_.icon("aicon.png", kPng);  // (not found until then)
+    server_.holdIcon("aicon.png");
+    start("A|B|air.com.pub.a|air.com.pub.b|aicon|bicon#0#0#noad#noad");
+    tickUntil([&] { return tile(1) != nullptr; });
+    ASSERT_NE(tile(1), nullptr);
+    const std::shared_ptr<bool> secondDelivered = strip_test::whenDelivered(*tile(1)->loader);
+    tickUntil([&] { return *secondDelivered; });
+    if (first == First::TileGoes) strip().removeChild(*tile(0));
+    server_.letGo();
+    settle();
+    std::vector<std::string> icons;
+    for (const std::string& line : runtime_->traceLines())
+      if (line.rfind("file://", 0) == 0) icons.push_back(fs::path(line).filename().string());
+    const std::vector<std::string> expected =
+        first == First::Arrives ? std::vector<std::string>{"com.pub.a.png", "com.pub.b.png"}
+                                : std::vector<std::string>{"com.pub.b.png"};
+    EXPECT_EQ(icons, expected);
+    ASSERT_NE(strip().getChildByName("gameico1"), nullptr);
+    EXPECT_NE(picture(*tile(1)), nullptr);
+    if (HasFailure()) break;
+  }
+}
+
 TEST_F(IconTest, LeavingTheMenuWhileAnIconLoadsIsHarmless) {
   start(kOneGame);
   settle();
