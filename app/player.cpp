@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <thread>
 #include <utility>
@@ -364,14 +365,19 @@ namespace {
 
 std::function<void()> g_slowSaveHook;
 int g_openerWaitMs = kOpenerWaitMs;
+int g_quietSaveWaitMs = kQuietSaveWaitMs;
 
 int msUntil(std::chrono::steady_clock::time_point t) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(t - std::chrono::steady_clock::now()).count();
   return static_cast<int>(std::max<decltype(left)>(left, 0));
 }
 
-/// Waits until the store writer has done every write queued so far. A stop
-/// signal past the one that ended the run leaves at once.
+/// Waits until the store writer has done every write queued so far. Once it
+/// has waited quietly for a while (and said so, where it tells), a stop
+/// signal that comes after leaves at once: the player's answer to being
+/// told that the game waits. The signals that came before are the request
+/// it is already doing: the one that ended the run, and the same one
+/// delivered once more at once.
 void waitForWrites(rt::Runtime& runtime, Terminal& term, bool tellSlow) {
   auto done = std::make_shared<std::atomic<bool>>(false);
   // The wake-up is there (and empty) before the writer may use it.
@@ -386,23 +392,26 @@ void waitForWrites(rt::Runtime& runtime, Terminal& term, bool tellSlow) {
   } catch (const std::exception&) {
     return;  // no writer, so nothing queued on it
   }
-  const int before = std::min(stopCount(), 1);
-  const auto quietUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(kQuietSaveWaitMs);
-  bool slow = false;
+  const auto quietUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_quietSaveWaitMs);
+  // The stop signals counted when the quiet wait ended; none yet.
+  std::optional<int> countWhenSlow;
   while (true) {
-    if (stopCount() > before) {
+    if (countWhenSlow && stopCount() > *countWhenSlow) {
       term << StyledText::styled("! left without waiting: the last change may not be saved", "1;31") << "\n";
       term.flush();
-      std::_Exit(128 + stopRequested());
+      leaveAtOnce(128 + stopRequested());
     }
     if (done->load()) return;
-    const Wake wake = waitFor(-1, slow ? -1 : msUntil(quietUntil));
+    const int timeout = countWhenSlow || g_quietSaveWaitMs < 0 ? -1 : msUntil(quietUntil);
+    const Wake wake = waitFor(-1, timeout);
     if (wake == Wake::Woken) drainWakes();
-    if (wake == Wake::Timeout && !slow) {
-      slow = true;
+    if (wake == Wake::Timeout && !countWhenSlow) {
+      // Counted before the line is printed: a signal sent on reading it is
+      // a new one.
+      countWhenSlow = stopCount();
       if (tellSlow) {
         term << std::string("Saving progress: waiting for the disk to finish (press Ctrl-C") +
-                    (before ? " again" : "") + " to leave at once; the last change may then not be saved)\n";
+                    (*countWhenSlow > 0 ? " again" : "") + " to leave at once; the last change may then not be saved)\n";
         term.flush();
       }
       if (g_slowSaveHook) g_slowSaveHook();
@@ -437,6 +446,7 @@ void setOpenerWaitHookForTest(std::function<void(size_t)> hook) { g_openerWaitHo
 void setSlowSaveHookForTest(std::function<void()> hook) { g_slowSaveHook = std::move(hook); }
 
 void setOpenerWaitForTest(int ms) { g_openerWaitMs = ms; }
+void setQuietSaveWaitForTest(int ms) { g_quietSaveWaitMs = ms; }
 
 void finishRun(Player& player, std::ostream& out, const RunEnd& how) {
   Terminal term(out, how.colour);

@@ -137,7 +137,8 @@ void settleAndTick(rt::Runtime& runtime, int frames);
 inline constexpr const char* kAdClosedOnly = "You closed the full-screen ad; the touch went no further.";
 
 /// How long the end of a run waits quietly for the last store writes before
-/// it says that progress is being saved.
+/// it says that progress is being saved; a stop signal from then on leaves
+/// at once.
 inline constexpr int kQuietSaveWaitMs = 300;
 /// How long the end of a script run waits at most for the desktop's openers
 /// it started, so that one that fails is told.
@@ -161,8 +162,9 @@ struct RunEnd {
 
 /// Ends a run on its game. What it leaves follows from the commands alone:
 /// it waits for the store writes the commands' frames began (saying so when
-/// they take a while; a stop signal while it waits, past the one that ended
-/// the run, ends the process at once with 128 and the signal's number) and
+/// they take a while; a stop signal that comes once it has waited
+/// kQuietSaveWaitMs, told or not, ends the process at once with 128 and the
+/// signal's number, the run's temporary data folder removed) and
 /// tells what they found, but acts on nothing that arrived after the last
 /// command (a reply, an icon: no frame runs them). Then, when asked, it waits
 /// a while for the openers, and prints the notices not yet shown on `out`.
@@ -171,6 +173,9 @@ void finishRun(Player& player, std::ostream& out, const RunEnd& how);
 /// Tests: called on the main thread when the end of a run has waited
 /// kQuietSaveWaitMs for the disk, whether or not that is told.
 void setSlowSaveHookForTest(std::function<void()> hook);
+/// Tests: how long the end of a run waits quietly for the disk (-1: with no
+/// limit); kQuietSaveWaitMs puts it back.
+void setQuietSaveWaitForTest(int ms);
 
 /// Tests: the end of a script run waits up to `ms` for the openers instead
 /// of kOpenerWaitMs (kOpenerWaitMs again to undo).

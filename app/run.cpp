@@ -22,6 +22,7 @@
 #include "app/signals.hpp"
 #include "app/terminal.hpp"
 #include "assets/movie.hpp"
+#include "platform/file.hpp"
 #include "platform/store.hpp"
 
 namespace app {
@@ -31,7 +32,9 @@ namespace {
 constexpr size_t kMaxScriptBytes = 4 * 1024 * 1024;
 
 /// A data folder of the run's own, made fresh in the temporary folder and
-/// removed with everything in it when the run ends, however it ends.
+/// removed with everything in it when the run ends, however it ends: a run
+/// that leaves at once (a stop signal while it waits for a slow disk)
+/// removes it too.
 class TemporaryFolder {
  public:
   /// Makes the folder; nothing (and `why`) when it cannot be made.
@@ -55,8 +58,9 @@ class TemporaryFolder {
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  explicit TemporaryFolder(std::filesystem::path path) : path_(std::move(path)) {}
+  explicit TemporaryFolder(std::filesystem::path path) : path_(std::move(path)), removedOnLeaving_(path_) {}
   std::filesystem::path path_;
+  RemovedOnLeavingAtOnce removedOnLeaving_;
 };
 
 /// Reads `in` to its end, but never more than one byte past `limit`: room
@@ -72,6 +76,29 @@ std::string readAtMost(std::istream& in, uintmax_t expected, size_t limit) {
     text.resize(at + static_cast<size_t>(in.gcount()));
     if (text.size() < at + room || text.size() > limit) return text;
     room = std::min(text.size(), limit + 1 - text.size());
+  }
+}
+
+/// What the player may do about a data folder whose lock this run could not
+/// take (`error`: the lock's, rt::FolderLock::error()), when a script's
+/// header would write there.
+std::string adviceOnUnlockedFolder(int error, const std::filesystem::path& folder) {
+  const std::string elsewhere = "run the script without --data-dir";
+  const std::string lock = (folder / rt::FolderLock::kLockName).string();
+  switch (error) {
+    case EWOULDBLOCK:
+      return elsewhere + ", or on a folder no other game uses";
+    case ELOOP:
+      return "remove the link " + lock + " (the game makes the file itself), or " + elsewhere;
+    case EISDIR:
+      return "remove the folder " + lock + " (the game makes a file there itself), or " + elsewhere;
+    case EROFS:
+      return elsewhere + ", or on a folder that is not on a read-only file system";
+    case EACCES:
+    case EPERM:
+      return elsewhere + ", or on a folder you may write";
+    default:
+      return elsewhere + ", or on another folder";
   }
 }
 
@@ -149,6 +176,12 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       return usageError("--movie: " + std::string(e.what()));
     }
   }
+  // From here SIGINT, SIGTERM and SIGHUP end the run as quit does: the loops
+  // stop, the game goes (its queued store writes finish) and the temporary
+  // data folder is removed; the exit status is 128 and the signal's number.
+  // The watch stands before that folder is made and until it is gone.
+  StopSignals stopSignals;
+  auto stopped = [](int code) { return stopRequested() ? 128 + stopRequested() : code; };
   // A script plays on a save of its own unless it is given one: it neither
   // moves the player's progress on nor depends on it.
   std::unique_ptr<TemporaryFolder> scratch;
@@ -180,12 +213,14 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   struct HeaderRefused {
     std::string store;
     std::string why;  // empty: the folder already holds the store
+    int lockError = 0;
   };
   if (!header.stores.empty())
     config.beforeBoot = [stores = header.stores](rt::Runtime& runtime) {
       for (const auto& v : stores) {
         // A folder another game holds takes nothing of this run.
-        if (!runtime.holdsDataFolder()) throw HeaderRefused{v.store, runtime.dataFolderRefusal()};
+        if (!runtime.holdsDataFolder())
+          throw HeaderRefused{v.store, runtime.dataFolderRefusal(), runtime.dataFolderLock().error()};
         auto store = runtime.store(v.store);
         const bool there = std::filesystem::symlink_status(store->file()).type() != std::filesystem::file_type::not_found;
         // A store held by this run (what was left cannot be finished now) is progress too.
@@ -195,11 +230,6 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       for (const auto& v : stores) runtime.store(v.store)->flush();
     };
 
-  // From here SIGINT, SIGTERM and SIGHUP end the run as quit does: the loops
-  // stop, the game goes (its queued store writes finish) and the temporary
-  // data folder is removed; the exit status is 128 and the signal's number.
-  StopSignals stopSignals;
-  auto stopped = [](int code) { return stopRequested() ? 128 + stopRequested() : code; };
   try {
     Game game(std::move(config));
     Player player(game.runtime());
@@ -216,8 +246,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   } catch (const HeaderRefused& refused) {
     if (!refused.why.empty())
       return usageError(options.script->string() + ": its header sets the store \"" + refused.store +
-                        "\", which cannot be written: " + refused.why + "; run the script without --data-dir, " +
-                        "or on a folder no other game uses");
+                        "\", which cannot be written: " + refused.why + "; " +
+                        adviceOnUnlockedFolder(refused.lockError, *dataDir));
     return usageError(options.script->string() + ": its header sets the store \"" + refused.store + "\", which " +
                       dataDir->string() + " already holds; it is left as it is: run the script without " +
                       "--data-dir, or on an empty folder");

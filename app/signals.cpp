@@ -5,8 +5,10 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 namespace app {
@@ -19,6 +21,8 @@ std::atomic<int> g_pipe[2] = {-1, -1};
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction g_old[3];
 static_assert(std::atomic<int>::is_always_lock_free);
+/// What leaveAtOnce() removes; the main thread's only.
+std::vector<std::filesystem::path> g_removedOnLeaving;
 
 void makePipe() {
   int fds[2];
@@ -78,6 +82,25 @@ int stopRequested() { return g_signal.load(); }
 
 int stopCount() { return g_count.load(); }
 
+void leaveAtOnce(int code) {
+  for (const auto& folder : g_removedOnLeaving) {
+    // A write still under way there may put a file back: a second pass
+    // takes it.
+    std::error_code ec;
+    for (int pass = 0; pass < 2 && std::filesystem::exists(folder, ec); ++pass) std::filesystem::remove_all(folder, ec);
+  }
+  std::_Exit(code);
+}
+
+RemovedOnLeavingAtOnce::RemovedOnLeavingAtOnce(std::filesystem::path folder) : folder_(std::move(folder)) {
+  g_removedOnLeaving.push_back(folder_);
+}
+
+RemovedOnLeavingAtOnce::~RemovedOnLeavingAtOnce() {
+  auto at = std::find(g_removedOnLeaving.rbegin(), g_removedOnLeaving.rend(), folder_);
+  if (at != g_removedOnLeaving.rend()) g_removedOnLeaving.erase(std::next(at).base());
+}
+
 void wake() {
   const int fd = g_pipe[1].load(std::memory_order_relaxed);
   if (fd >= 0) {
@@ -102,12 +125,18 @@ void drainWakes() {
 Wake waitFor(std::span<const int> fds, int timeoutMs) {
   std::vector<pollfd> p;
   p.reserve(fds.size() + 1);
-  p.push_back({wakeDescriptor(), POLLIN, 0});
+  const int wakeUp = wakeDescriptor();
+  // poll() passes over a negative descriptor: without the pipe, the wait
+  // looks again now and then, as nothing would wake it.
+  const bool lookAgain = wakeUp < 0 && (timeoutMs < 0 || timeoutMs > kLookAgainWithoutWakeUpMs);
+  if (lookAgain) timeoutMs = kLookAgainWithoutWakeUpMs;
+  p.push_back({wakeUp, POLLIN, 0});
   for (int fd : fds) p.push_back({fd, POLLIN, 0});
   const int n = ::poll(p.data(), p.size(), timeoutMs);
   // A signal taken by this thread ends the poll early (EINTR); one taken by
   // another thread, or work done there, wakes it through the pipe.
   if (n < 0) return errno == EINTR ? Wake::Woken : Wake::Timeout;
+  if (n == 0 && lookAgain) return Wake::Woken;
   if (p[0].revents & POLLIN) return Wake::Woken;
   for (size_t i = 1; i < p.size(); ++i)
     if (p[i].revents & (POLLIN | POLLHUP | POLLERR)) return Wake::Ready;
@@ -117,6 +146,15 @@ Wake waitFor(std::span<const int> fds, int timeoutMs) {
 Wake waitFor(int fd, int timeoutMs) {
   if (fd < 0) return waitFor(std::span<const int>(), timeoutMs);
   return waitFor(std::span<const int>(&fd, 1), timeoutMs);
+}
+
+NoWakeUpPipeForTest::NoWakeUpPipeForTest() {
+  ensurePipe();
+  for (int i = 0; i < 2; ++i) kept_[i] = g_pipe[i].exchange(-1);
+}
+
+NoWakeUpPipeForTest::~NoWakeUpPipeForTest() {
+  for (int i = 0; i < 2; ++i) g_pipe[i].store(kept_[i]);
 }
 
 }  // namespace app

@@ -123,6 +123,8 @@ class Runtime {
   /// Why this runtime does not write its data folder, in the player's words
   /// ("another game is using the data folder DIR"); empty when it does.
   const std::string& dataFolderRefusal() const { return dataFolderRefusal_; }
+  /// The data folder's lock, which tells why it is not held (error()).
+  const FolderLock& dataFolderLock() const { return *dataLock_; }
 
   // --- library classes ---------------------------------------------------
   using Factory = std::function<std::shared_ptr<DisplayObject>()>;

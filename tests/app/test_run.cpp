@@ -10,11 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 
 #include "app/run.hpp"
 #include "fixture.hpp"
+#include "platform/file.hpp"
 
 namespace {
 
@@ -216,6 +218,59 @@ TEST_F(RunTest, AScriptsHeaderIsReadOnlyBeforeTheFirstCommandAndOnlyInItsBounds)
   r = run({"--script", script(many + "look\n").string()});
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.err.find("too many"), std::string::npos) << r.err;
+}
+
+TEST_F(RunTest, AHeaderOnAFolderThatCannotBeLockedSaysWhyAndWhatToDo) {
+  // Each cause of a lock not taken has its own advice; only a folder another
+  // game holds is worth leaving to that game. Nothing is written there.
+  struct Case {
+    const char* name;
+    std::function<std::optional<rt::FolderLock>(const fs::path&)> make;
+    int openFails;  // the lock file's open fails so (0: it does not)
+    std::string cause, advice;
+  };
+  const Case cases[] = {
+      {"another game holds it", [](const fs::path& d) { return std::optional(rt::FolderLock::take(d)); }, 0,
+       "another game is using the data folder", "or on a folder no other game uses"},
+      {"its lock file is a link",
+       [](const fs::path& d) {
+         fs::create_symlink(d / "elsewhere", d / "escape.lock");
+         return std::nullopt;
+       },
+       0, "is a link", "remove the link "},
+      {"its lock file is a folder",
+       [](const fs::path& d) {
+         fs::create_directory(d / "escape.lock");
+         return std::nullopt;
+       },
+       0, "Is a directory", "remove the folder "},
+      {"a read-only file system", nullptr, EROFS, "Read-only file system", "not on a read-only file system"},
+      {"no permission", nullptr, EACCES, "Permission denied", "or on a folder you may write"},
+      {"any other cause", nullptr, EIO, "Input/output error", "or on another folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path data = base_ / c.name;
+    fs::create_directories(data);
+    const std::optional<rt::FolderLock> other = c.make ? c.make(data) : std::nullopt;
+    const int openFails = c.openFails;
+    rt::setFileStepHookForTest([openFails](rt::FileStep step, const fs::path&) {
+      return step == rt::FileStep::LockOpen ? openFails : 0;
+    });
+    auto r = run({"--script", script("# store: zozarede levelsUnlocked 4\nlook\n").string(), "--data-dir",
+                  data.string()});
+    rt::setFileStepHookForTest(nullptr);
+    EXPECT_EQ(r.code, 2) << r.out;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("s.play: its header sets the store \"zozarede\", which cannot be written: "),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(data.string()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.cause), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.advice), std::string::npos) << r.err;
+    EXPECT_EQ(app_test::count(r.err, "no other game uses"), other ? 1u : 0u) << r.err;
+    EXPECT_FALSE(fs::exists(data / "zozarede.json"));
+  }
 }
 
 TEST_F(RunTest, AWriteToAPeerThatHasGoneFailsWithoutEndingThePlayer) {

@@ -1,7 +1,8 @@
 // How a stop signal reaches the player's waits: through the handler's pipe,
 // whichever thread takes it, so that a wait for input (or for the last store
-// writes) wakes at once; and a second signal while the last writes wait on a
-// slow disk ends the run at once.
+// writes) wakes at once; and a signal that comes once the last writes wait
+// on a slow disk ends the run at once, while one signal delivered twice at
+// once (as `timeout` sends it) is one request.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -20,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "app/player.hpp"
 #include "app/run.hpp"
 #include "app/signals.hpp"
 #include "fixture.hpp"
@@ -93,6 +95,18 @@ std::string readUntil(int fd, const std::string& text) {
   return got;
 }
 
+/// Reads `fd` to its end.
+std::string readAll(int fd) {
+  std::string got;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    got.append(buf, static_cast<size_t>(n));
+  }
+  return got;
+}
+
 TEST(StopSignals, ASecondSignalWhileTheLastWritesWaitOnASlowDiskEndsTheRunAtOnce) {
   struct Case {
     const char* name;
@@ -149,6 +163,85 @@ TEST(StopSignals, ASecondSignalWhileTheLastWritesWaitOnASlowDiskEndsTheRunAtOnce
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGINT) << status;
     EXPECT_FALSE(fs::exists(synced)) << "the run waited for the disk";
     EXPECT_NE(shown.find("! left without waiting: the last change may not be saved"), std::string::npos) << shown;
+    std::error_code ec;
+    fs::remove_all(base, ec);
+  }
+}
+
+TEST(StopSignals, OneSignalDeliveredTwiceAtOnceIsOneRequestAndOnlyOneAfterTheWaitIsToldLeavesAtOnce) {
+  // The run's first store sync takes the stop signal twice, back to back, as
+  // the player and its process group get it from `timeout`: the run ends
+  // and waits for its writes. A signal that comes once the end of the run
+  // has waited past its quiet time (the disk's slowness told with --verbose,
+  // not told without) leaves at once, the temporary data folder removed.
+  enum class Disk { Quick, SlowUntilTheWaitIsTold, Stuck };
+  struct Case {
+    const char* name;
+    int signal;
+    bool verbose;
+    Disk disk;
+    bool signalOnceTheWaitIsTold;
+  };
+  const Case cases[] = {
+      {"twice at once, a quick disk", SIGTERM, false, Disk::Quick, false},
+      {"twice at once, a slow disk, told", SIGHUP, true, Disk::SlowUntilTheWaitIsTold, false},
+      {"twice at once, a slow disk, not told", SIGTERM, false, Disk::SlowUntilTheWaitIsTold, false},
+      {"once more after the told wait", SIGHUP, true, Disk::Stuck, true},
+      {"once more after the quiet wait", SIGTERM, false, Disk::Stuck, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path base = app_test::freshDir();
+    const fs::path tmp = base / "tmp", synced = base / "synced";
+    fs::create_directories(tmp);
+    std::ofstream(base / "s.play") << "wait 1000000\n";
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    std::cout.flush();
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::dup2(out[1], STDOUT_FILENO);
+      ::close(out[0]);
+      ::setenv("TMPDIR", tmp.c_str(), 1);
+      std::atomic<bool> first = true, told = false;
+      app::setSlowSaveHookForTest([&] {
+        told = true;
+        if (c.signalOnceTheWaitIsTold) ::raise(c.signal);
+      });
+      rt::setFileStepHookForTest([&](rt::FileStep step, const fs::path&) {
+        if (step != rt::FileStep::Sync || !first.exchange(false)) return 0;
+        ::raise(c.signal);
+        ::raise(c.signal);
+        if (c.disk == Disk::SlowUntilTheWaitIsTold)
+          while (!told) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (c.disk == Disk::Stuck)
+          for (int i = 0; i < 600; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::ofstream{synced};
+        return 0;
+      });
+      std::vector<std::string> args = {"--script", (base / "s.play").string()};
+      if (c.verbose) args.push_back("--verbose");
+      std::ostringstream err;
+      const int code = app::run(args, std::cout, err);
+      std::cout.flush();
+      std::_Exit(code);
+    }
+    ::close(out[1]);
+    const std::string shown = readAll(out[0]);
+    ::close(out[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + c.signal) << status;
+    EXPECT_EQ(fs::exists(synced), !c.signalOnceTheWaitIsTold) << "whether the run waited for the disk";
+    EXPECT_EQ(app_test::count(shown, "! left without waiting: the last change may not be saved\n"),
+              c.signalOnceTheWaitIsTold ? 1u : 0u)
+        << shown;
+    if (c.verbose) {
+      EXPECT_EQ(app_test::count(shown, "(press Ctrl-C again to leave at once;"), 1u) << shown;
+    }
+    EXPECT_TRUE(fs::is_empty(tmp)) << "the temporary data folder is left: " << fs::directory_iterator(tmp)->path();
     std::error_code ec;
     fs::remove_all(base, ec);
   }
