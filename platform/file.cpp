@@ -145,20 +145,19 @@ int hookSays(FileStep step, const fs::path& path) {
   return hook ? hook(step, path) : 0;
 }
 
-std::atomic<bool> g_syncUnsupported{false};
-
 /// A sync's outcome: a file system that does not sync (EINVAL) is taken as
-/// synced, as databases do, and noted so that it is told once.
-int syncOutcome(int error) {
+/// synced, as databases do, and `unsupported` set (when given) for the
+/// caller to report.
+int syncOutcome(int error, bool* unsupported) {
   if (error != EINVAL) return error;
-  g_syncUnsupported.store(true);
+  if (unsupported) *unsupported = true;
   return 0;
 }
 
 /// Syncs an open file's bytes to the disk; 0, or the errno.
-int syncFile(int fd, const fs::path& path) {
-  if (const int e = hookSays(FileStep::Sync, path)) return syncOutcome(e);
-  return syncOutcome(::fsync(fd) == 0 ? 0 : errno);
+int syncFile(int fd, const fs::path& path, bool* unsupported) {
+  if (const int e = hookSays(FileStep::Sync, path)) return syncOutcome(e, unsupported);
+  return syncOutcome(::fsync(fd) == 0 ? 0 : errno, unsupported);
 }
 
 const char* kindOf(mode_t mode) {
@@ -413,7 +412,10 @@ FileBytes readRegularFile(const fs::path& path, size_t maxBytes) {
 NewFile::NewFile(int fd, fs::path path, fs::path entry) : fd_(fd), path_(std::move(path)), entry_(std::move(entry)) {}
 
 NewFile::NewFile(NewFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), entry_(std::move(other.entry_)) {
+    : fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
+      entry_(std::move(other.entry_)),
+      syncUnsupported_(other.syncUnsupported_) {
   other.path_.clear();
 }
 
@@ -423,6 +425,7 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     path_ = std::move(other.path_);
     entry_ = std::move(other.entry_);
+    syncUnsupported_ = other.syncUnsupported_;
     other.path_.clear();
   }
   return *this;
@@ -492,7 +495,7 @@ bool NewFile::commit(WriteFailure* why, Durability durability) {
   };
   if (path_.empty() || fd_ < 0) return fail(EBADF, "nothing to put in place of " + entry_.string());
   const bool synced = durability == Durability::Synced;
-  int e = synced ? syncFile(fd_, path_) : 0;
+  int e = synced ? syncFile(fd_, path_, &syncUnsupported_) : 0;
   if (e) return fail(e, "cannot sync " + path_.string() + ": " + errnoText(e));
   if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) {
     e = errno;
@@ -507,21 +510,19 @@ bool NewFile::commit(WriteFailure* why, Durability durability) {
   // Make the rename itself last.
   if (!synced) return true;
   const fs::path folder = entry_.has_parent_path() ? entry_.parent_path() : fs::path(".");
-  if ((e = syncFolder(folder)) != 0) {
+  if ((e = syncFolder(folder, &syncUnsupported_)) != 0) {
     const WriteFailure failure = unsyncedFolder(folder, entry_.filename().string(), e);
     return fail(failure.error, failure.reason);
   }
   return true;
 }
 
-int syncFolder(const fs::path& folder) {
-  if (const int e = hookSays(FileStep::SyncFolder, folder)) return syncOutcome(e);
+int syncFolder(const fs::path& folder, bool* unsupported) {
+  if (const int e = hookSays(FileStep::SyncFolder, folder)) return syncOutcome(e, unsupported);
   Descriptor dfd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dfd.get() < 0) return errno;
-  return syncOutcome(::fsync(dfd.get()) == 0 ? 0 : errno);
+  return syncOutcome(::fsync(dfd.get()) == 0 ? 0 : errno, unsupported);
 }
-
-bool takeSyncUnsupported() { return g_syncUnsupported.exchange(false); }
 
 bool replaceFile(const fs::path& path, std::span<const uint8_t> bytes, std::string* reason, WriteFailure* failure,
                  Durability durability) {
@@ -681,12 +682,12 @@ Unfinished finishInterruptedWrites(const fs::path& folder, const TidyRules& rule
       }
     // Put in place as its writer would have: synced, renamed, the folder synced.
     Descriptor fd(::open(c.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    int e = fd.get() < 0 ? errno : syncFile(fd.get(), c.path);
+    int e = fd.get() < 0 ? errno : syncFile(fd.get(), c.path, &out.syncUnsupported);
     if (e) return keep("a flush left by an earlier run cannot be synced now (" + errnoText(e) + ")", e);
     e = hookSays(FileStep::Rename, c.path);
     if (e == 0 && ::rename(c.path.c_str(), entry.c_str()) != 0) e = errno;
     if (e) return keep("a flush left by an earlier run cannot be put in place now (" + errnoText(e) + ")", e);
-    if ((e = syncFolder(folder)) != 0) out.unsynced = unsyncedFolder(folder, rules.entry, e);
+    if ((e = syncFolder(folder, &out.syncUnsupported)) != 0) out.unsynced = unsyncedFolder(folder, rules.entry, e);
     return out;
   }
   return out;

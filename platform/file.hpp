@@ -124,15 +124,17 @@ enum class Durability { Synced, Unsynced };
 class NewFile {
  public:
   /// Creates ".<entry name>.tmp-<sequence>-<random>-<size>-<crc32>" in the
-  /// entry's folder (made when missing) with O_EXCL, never through a link,
-  /// and writes `bytes` in it. The sequence grows with every new file of the
-  /// process and starts past those left in folders it tidied, so the newest
-  /// of an entry's files has the largest (a leftover's raises it only so far
-  /// that it never runs past the 18 digits a name's reader takes: every name
-  /// written is one read back). An entry name longer than
-  /// kNamePart bytes is cut, and the name says so (".cut<crc32 of the
-  /// name>-" in place of ".tmp-"). Nothing, with `why` told, when it could
-  /// not be written whole; no file is left behind then.
+  /// entry's folder (made when missing) with O_EXCL, the file itself never
+  /// through a link, and writes `bytes` in it. The sequence grows with every
+  /// new file of the process and starts past the leftovers' in the folders it
+  /// tidied, so the newest of an entry's files has the largest, with one
+  /// exception: a leftover raises it at most to 10^17, so that it never runs
+  /// past the 18 digits a name's reader takes (every name written is one
+  /// read back), and a leftover numbered past that (no run of the game's
+  /// writes so many) stays numbered above the new files. An entry name longer
+  /// than kNamePart bytes is cut to them, and the name says so (".cut<crc32
+  /// of the whole name>-" in place of ".tmp-"). Nothing, with `why` told,
+  /// when it could not be written whole; no file is left behind then.
   static std::optional<NewFile> write(const std::filesystem::path& entry, std::span<const uint8_t> bytes,
                                       WriteFailure* why = nullptr, Durability durability = Durability::Synced);
   NewFile(NewFile&& other) noexcept;
@@ -148,8 +150,11 @@ class NewFile {
   /// when a step fails: before the rename the file is removed then; a folder
   /// sync that fails after it leaves the entry in place, not yet sure to
   /// outlive a power cut. A file system that cannot sync (EINVAL) counts as
-  /// synced (see takeSyncUnsupported).
+  /// synced, and syncUnsupported() says so.
   bool commit(WriteFailure* why = nullptr, Durability durability = Durability::Synced);
+  /// Whether a sync of the commit was refused as unsupported (EINVAL: the
+  /// file system does not sync), for the caller to tell.
+  bool syncUnsupported() const { return syncUnsupported_; }
   /// Removes the file.
   void discard();
   const std::filesystem::path& path() const { return path_; }
@@ -163,6 +168,7 @@ class NewFile {
   int fd_ = -1;
   std::filesystem::path path_;
   std::filesystem::path entry_;
+  bool syncUnsupported_ = false;
 };
 
 /// Writes `bytes` as the file at `path` the one way: NewFile::write, then
@@ -172,12 +178,9 @@ bool replaceFile(const std::filesystem::path& path, std::span<const uint8_t> byt
                  WriteFailure* failure = nullptr, Durability durability = Durability::Synced);
 
 /// Syncs a folder, so that the renames in it last; 0, or the errno. A file
-/// system that cannot sync a folder (EINVAL) counts as synced.
-int syncFolder(const std::filesystem::path& folder);
-
-/// Whether a sync was refused as unsupported (EINVAL: the file system does
-/// not sync) since the last call.
-bool takeSyncUnsupported();
+/// system that cannot sync a folder (EINVAL) counts as synced, with
+/// `unsupported` (when given) set.
+int syncFolder(const std::filesystem::path& folder, bool* unsupported = nullptr);
 
 /// The advisory lock (flock) on the file kLockName in a data folder. The one
 /// runtime that holds it is the folder's only writer and the only one that
@@ -221,7 +224,8 @@ class FolderLock {
   int error_ = 0;
 };
 
-/// The most files one tidy-up reads or removes.
+/// The most files one tidy-up reads, or removes in a sweep (see
+/// finishInterruptedWrites).
 inline constexpr size_t kSweepBound = 10000;
 
 /// How a tidy-up treats the new files left in a folder.
@@ -238,7 +242,9 @@ struct TidyRules {
   size_t maxBytes = 0;
   /// Whether a whole file's bytes may stand as the entry; null: all may.
   std::function<bool(std::span<const uint8_t>)> accepts;
-  /// The most files a tidy-up reads or removes; names are read without bound.
+  /// The most files a tidy-up reads, or removes in a sweep; names are read
+  /// without bound, and an entry's files older than the one put in place
+  /// are all removed (see finishInterruptedWrites).
   size_t bound = kSweepBound;
 };
 
@@ -254,6 +260,8 @@ struct Unfinished {
   /// place, not yet sure to outlive a power cut, as after a save whose
   /// commit failed there.
   std::optional<WriteFailure> unsynced;
+  /// A sync was refused as unsupported (the file system does not sync).
+  bool syncUnsupported = false;
 };
 
 /// Tidies the new files that writes of `folder` left when their process
@@ -263,11 +271,16 @@ struct Unfinished {
 /// writer removes a superseded or failed file before it puts a later one in
 /// place). Only our own names are touched (never what merely ends like
 /// them), and only regular files. Every name of the folder is read, so that
-/// no file of the entry is missed however many others the folder holds, but
-/// at most `rules.bound` files are read or removed: the entry's files are
-/// read newest first, and those a start could not read within the bound are
-/// left for a later one, told as unfinished. What a read, sync or rename
-/// could not do now is left for a later start (and told), never removed.
+/// no file of the entry is missed however many others the folder holds. At
+/// most `rules.bound` files are read (or, in a sweep, removed): the entry's
+/// files are read newest first, and those a start could not read within the
+/// bound are left for a later one, told as unfinished. Before the newest
+/// whole one is put in place, every older file of the entry is removed,
+/// unread and not counted against the bound (one left would be taken for
+/// newer at a later start): that removal is bounded only by the names the
+/// folder holds. What a read,
+/// sync or rename could not do now is left for a later start (and told),
+/// never removed.
 Unfinished finishInterruptedWrites(const std::filesystem::path& folder, const TidyRules& rules);
 
 /// Test seam: the steps of the data folder's reads and writes.

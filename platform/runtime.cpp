@@ -76,12 +76,12 @@ Runtime::Runtime(RuntimeConfig config) : config_(std::move(config)) {
     // A file system without locks: saved all the same, and said once.
     if (!told.empty()) {
       trace(told);
-      notice(told);
+      saveTeller_.onceARun(told);
     }
   } else {
     dataFolderRefusal_ = told;
     trace(told + "; nothing is written there this run");
-    notice(told + ": this run's progress will not be saved");
+    saveTeller_.onceARun(told + ": this run's progress will not be saved");
   }
   stage_ = std::make_shared<Stage>();
   stage_->frameRate = config_.movie->frameRate;
@@ -479,9 +479,8 @@ std::vector<std::string> Runtime::takeTrace() {
   return out;
 }
 
-bool Runtime::notice(const std::string& line, Telling telling) {
-  // Bounded: there are only so many causes told once, and so many lines
-  // waiting for the screen.
+bool Runtime::notice(const std::string& line) {
+  // Bounded: only so many lines wait for the screen.
   constexpr size_t kMostLines = 100;
   if (noticesTaken_ == notices_.size()) {
     notices_.clear();
@@ -490,18 +489,8 @@ bool Runtime::notice(const std::string& line, Telling telling) {
   const auto waiting = notices_.begin() + static_cast<std::ptrdiff_t>(noticesTaken_);
   if (notices_.size() - noticesTaken_ >= kMostLines || std::find(waiting, notices_.end(), line) != notices_.end())
     return false;
-  if (telling == Telling::OnceARun) {
-    if (toldOnce_.size() >= kMostLines || !toldOnce_.insert(line).second) return false;
-  }
   notices_.push_back(line);
   return true;
-}
-
-bool Runtime::noticeLoss(const std::string& line, uint64_t savesBefore) {
-  if (line == lastLoss_ && savesBefore == lastLossSaves_) return false;
-  lastLoss_ = line;
-  lastLossSaves_ = savesBefore;
-  return notice(line, Telling::EachTime);
 }
 
 std::vector<std::string> Runtime::takeNotices() {
@@ -528,7 +517,24 @@ std::shared_ptr<SharedObject> Runtime::store(const std::string& name) {
 }
 
 void Runtime::retryFailedSaves() {
+  saveTeller_.lastTriesBegin();
   for (auto& [name, store] : stores_) store->retryIfUnsaved();
+  // The writer runs its work in order: this runs after the tries, and what
+  // they found is posted before it.
+  try {
+    auto mark = std::make_shared<Outstanding>(*this);
+    storeWriter_->submit([this, mark] {
+      try {
+        post([this] { saveTeller_.lastTriesDone(); });
+      } catch (...) {
+        // No memory left to tell it.
+      }
+      mark->release();
+    });
+  } catch (const std::exception&) {
+    // No thread can serve the writer: the tries were written at once.
+    saveTeller_.lastTriesDone();
+  }
 }
 
 void Runtime::openUrl(const std::string& url, const std::string& window) {

@@ -23,6 +23,7 @@
 #include "platform/device.hpp"
 #include "platform/display.hpp"
 #include "platform/movie.hpp"
+#include "platform/save_teller.hpp"
 #include "platform/sound.hpp"
 #include "platform/store.hpp"
 #include "platform/workers.hpp"
@@ -222,26 +223,15 @@ class Runtime {
   std::vector<std::string> takeTrace();
 
   // --- the player's screen ---------------------------------------------------
-  /// How often a notice line is told.
-  enum class Telling {
-    /// Once a run: a line already told this run is not told again.
-    OnceARun,
-    /// Each time it happens (a save lost after one that succeeded); the
-    /// caller folds the repeats that say nothing new. Only a line still
-    /// waiting to be shown is not queued twice.
-    EachTime
-  };
-  /// Tells the player a line on the screen (a store that cannot be read or
-  /// written, a page the browser could not open); main thread. Whether it
-  /// was queued (not folded, and within the bound of lines waiting).
-  bool notice(const std::string& line, Telling telling = Telling::OnceARun);
-  /// Tells the line of a lost save (main thread) each time, but folds a
-  /// repeat of the last one told when no save was counted between them
-  /// (`savesBefore`: savesCounted() when it was lost).
-  bool noticeLoss(const std::string& line, uint64_t savesBefore);
-  /// Counts a store write that reached the disk (any thread).
-  void countSave() { saves_.fetch_add(1, std::memory_order_relaxed); }
-  uint64_t savesCounted() const { return saves_.load(std::memory_order_relaxed); }
+  /// Queues a line for the player's screen (main thread). Whether it was
+  /// queued: a line still waiting to be shown is not queued twice, and only
+  /// so many wait. What is told about saving progress is the save teller's
+  /// to decide (saveTeller()); other lines (a page the browser could not
+  /// open) come here at once.
+  bool notice(const std::string& line);
+  /// The one judge of what the player is told about saving progress: the
+  /// stores and the data folder report to it, and it queues the lines.
+  SaveTeller& saveTeller() { return saveTeller_; }
   /// Lines told since the last call, with those of the desktop's openers
   /// that have ended since (one that failed is told).
   std::vector<std::string> takeNotices();
@@ -257,8 +247,10 @@ class Runtime {
   std::shared_ptr<SharedObject> store(const std::string& name);
   /// The end of a run's one more try at the saves that failed: each store
   /// whose last write failed (or whose writes still in flight end in
-  /// failure) is written once more, after the writes queued before it, and
-  /// what becomes of it is told. Call it before waiting for the writes.
+  /// failure) is written once more, after the writes queued before it. Once
+  /// the writer is done with them (its outcome posted), every store still
+  /// lost is told (SaveTeller::lastTriesDone). Call it before waiting for the
+  /// writes.
   void retryFailedSaves();
 
   // --- URLs ------------------------------------------------------------------
@@ -349,12 +341,7 @@ class Runtime {
 
   std::vector<std::string> notices_;
   size_t noticesTaken_ = 0;
-  /// The lines told once a run so far.
-  std::set<std::string, std::less<>> toldOnce_;
-  std::atomic<uint64_t> saves_{0};
-  /// The last lost save told, and the saves counted when it was lost.
-  std::string lastLoss_;
-  uint64_t lastLossSaves_ = 0;
+  SaveTeller saveTeller_{[this](const std::string& line) { notice(line); }};
   std::deque<std::string> trace_;
   size_t traceTaken_ = 0;
   std::map<std::string, double> soundLengths_;

@@ -157,9 +157,17 @@ std::string plainCause(const WriteFailure& f) {
   }
 }
 
-/// Tells the player on the screen, when a runtime is there (main thread).
-void noticeLine(const std::string& s) {
-  if (Runtime::hasCurrent()) Runtime::current().notice(oneLine(s));
+/// Reports a cause of the store's or its folder's to the save teller, which
+/// tells it once a run (main thread; nothing without a runtime).
+void tellOnceARun(const std::string& s) {
+  if (Runtime::hasCurrent()) Runtime::current().saveTeller().onceARun(oneLine(s));
+}
+
+/// Reports that the data folder's file system does not sync (main thread).
+void reportNoSync() {
+  if (!Runtime::hasCurrent()) return;
+  Runtime& runtime = Runtime::current();
+  if (runtime.saveTeller().noSync()) runtime.trace(SaveTeller::kNoSync);
 }
 
 /// The one registry of store writes in flight: each file's writes handed to
@@ -383,90 +391,173 @@ RawMembers splitMembers(std::string_view t) {
 }
 }  // namespace
 
-/// What a write's outcome tells: its trace line and notice (each may be
-/// empty). A lost save's notice is told each time, but a repeat of the last
-/// one told with no save between (`savesBefore`: the runtime's count of
-/// saves when it was lost) is folded (Runtime::noticeLoss).
-struct Told {
+/// A lost save: its trace line, and what the player reads of it.
+struct LostSave {
   std::string trace;
-  std::string note;
-  bool loss = false;
-  uint64_t savesBefore = 0;
+  std::string line;
 };
 
 namespace {
-/// A failed write's lines.
-Told failureTold(const std::string& name, const fs::path& file, const WriteFailure& why) {
+LostSave lossOf(const std::string& name, const fs::path& file, const WriteFailure& why) {
   return {oneLine("store \"" + name + "\" could not be written (" + why.reason + "): " + file.string()),
-          oneLine("progress could not be saved: " + plainCause(why)), true};
+          oneLine("progress could not be saved: " + plainCause(why))};
 }
+
+/// What one write of a store found, for the trace and the save teller: made
+/// where the write ran, reported on the main thread.
+struct WriteFound {
+  uint64_t store = 0;  // the store's number for the save teller
+  uint64_t flush = 0;  // the flush the write was of
+  enum class Outcome { Nothing, Saved, Lost } outcome = Outcome::Nothing;
+  std::string trace;  // may be empty
+  std::string loss;   // Lost: what the player reads
+  bool syncUnsupported = false;
+  bool saysAnything() const { return outcome != Outcome::Nothing || syncUnsupported || !trace.empty(); }
+};
+
+/// Traces what a write found and reports it to the save teller, which
+/// decides what the player reads (main thread).
+void report(Runtime& runtime, const WriteFound& found) {
+  SaveTeller& teller = runtime.saveTeller();
+  if (found.syncUnsupported && teller.noSync()) runtime.trace(SaveTeller::kNoSync);
+  if (!found.trace.empty()) runtime.trace(found.trace);
+  if (found.outcome == WriteFound::Outcome::Lost) teller.lost(found.store, found.flush, found.loss);
+  if (found.outcome == WriteFound::Outcome::Saved) teller.saved(found.store, found.flush);
+}
+
+/// The numbers of the process's stores, handed out in turn.
+std::atomic<uint64_t> g_storeNumbers{0};
 }  // namespace
 
-struct SharedObject::Pending {
-  /// The ticket of the newest flush handed to the writer: a writer's job
-  /// whose ticket is older finds a newer job behind it and removes its own
-  /// file, on the writer.
+/// Whether a store's progress is on the disk, as its writes' outcomes tell:
+/// the newest flush whose outcome is known and whether it failed, and how
+/// many writes are in flight. A flush's outcome that comes after a newer
+/// one's says nothing more (a write with the writer may end after a newer
+/// flush failed at once). Shared with the writer's jobs (any thread), so a
+/// store may go before its write ran.
+struct SharedObject::SaveState {
+  /// The store's number for the save teller.
+  const uint64_t store = ++g_storeNumbers;
+  /// The ticket of the newest flush handed to the writer: a write whose
+  /// ticket is older has a newer one behind it and removes its own file.
   std::atomic<uint64_t> latest{0};
 
-  /// Records the outcome of the write of flush number `attempt` for the
-  /// runtime that wrote it (if any): a failure (its lines) or a save (null),
-  /// and returns what it tells. A failure is traced and told as a loss; a
-  /// save counts on the runtime, and one after a failure of the store says
-  /// so. The outcome of a flush older than one already known stands for
-  /// nothing more. `handed`: the write was the writer's (and is no longer in
-  /// flight).
-  Told settle(uint64_t attempt, const Told* failure, bool handed, Runtime* runtime, const std::string& name,
-              const fs::path& file) {
-    std::lock_guard<std::mutex> lock(m);
-    if (handed) --inFlight;
-    if (!failure && runtime) runtime->countSave();
-    Told out;
-    if (failure) {
-      out = *failure;
-      out.savesBefore = runtime ? runtime->savesCounted() : 0;
-      if (attempt < settled) out.note.clear();
-    }
-    if (attempt < settled) return out;
-    settled = attempt;
-    unsaved = failure != nullptr;
-    if (failure) {
-      lost = true;
-      return out;
-    }
-    if (!lost) return out;
-    lost = false;
-    return {"store \"" + name + "\" written after a failed write: " + file.string(), "progress is saved again"};
+  /// The next flush's number (main thread).
+  uint64_t nextFlush() { return ++flushes_; }
+  /// A write starts: in flight until it ends (record, or wroteNothing).
+  void writeStarts() {
+    std::lock_guard<std::mutex> lock(m_);
+    ++inFlight_;
   }
-  /// A write that is handed to the writer, counted in flight until settled.
-  void handed() {
-    std::lock_guard<std::mutex> lock(m);
-    ++inFlight;
+  /// Records whether flush number `flush` failed; `started`: its write was
+  /// in flight (writeStarts) and has ended. True when it is a save that puts
+  /// right the store's failure before it.
+  bool record(uint64_t flush, bool failed, bool started) {
+    std::lock_guard<std::mutex> lock(m_);
+    if (started) --inFlight_;
+    if (flush < newest_) return false;
+    newest_ = flush;
+    const bool mended = unsaved_ && !failed;
+    unsaved_ = failed;
+    return mended;
   }
-  /// A write handed to the writer that wrote nothing (superseded, or not
-  /// needed): no longer in flight, and no outcome.
-  void unhand() {
-    std::lock_guard<std::mutex> lock(m);
-    --inFlight;
+  /// A write in flight ended writing nothing: a newer flush was behind it,
+  /// or it was a last try that the write before it made needless.
+  void wroteNothing() {
+    std::lock_guard<std::mutex> lock(m_);
+    --inFlight_;
   }
-  /// Whether the last write failed, or one still in flight may have.
+  /// Whether the newest outcome known is a failure, or a write still in
+  /// flight may end in one.
   bool mayBeUnsaved() {
-    std::lock_guard<std::mutex> lock(m);
-    return unsaved || inFlight > 0;
+    std::lock_guard<std::mutex> lock(m_);
+    return unsaved_ || inFlight_ > 0;
   }
   bool lastFailed() {
-    std::lock_guard<std::mutex> lock(m);
-    return unsaved;
+    std::lock_guard<std::mutex> lock(m_);
+    return unsaved_;
   }
-  /// The next flush's number (main thread).
-  uint64_t nextAttempt() { return ++attempts; }
 
  private:
-  std::mutex m;
-  uint64_t attempts = 0;
-  uint64_t settled = 0;  // the flush of the newest outcome known
-  bool unsaved = false;  // that outcome was a failure
-  bool lost = false;     // a write failed since the last save
-  int inFlight = 0;
+  std::mutex m_;
+  uint64_t flushes_ = 0;
+  uint64_t newest_ = 0;   // the flush of the newest outcome known
+  bool unsaved_ = false;  // that outcome was a failure
+  int inFlight_ = 0;
+};
+
+/// One write of a store: its flush's new file put in place, or, for a last
+/// try (no file), `text` written only if the write before it failed. Run
+/// once: by the writer or, with none, where it was handed.
+struct SharedObject::Write {
+  std::shared_ptr<SaveState> state;
+  std::string name;
+  fs::path file;
+  uint64_t flush = 0;
+  /// The newest flush handed when this one was: a newer one supersedes it.
+  uint64_t ticket = 0;
+  std::optional<NewFile> prepared;
+  std::string text;
+  std::atomic<bool> ran{false};
+
+  /// Writes, records the outcome on the store's state and says what it
+  /// found (nothing when it ran already).
+  WriteFound run() {
+    WriteFound found;
+    found.store = state->store;
+    found.flush = flush;
+    if (ran.exchange(true)) return found;
+    WriteFailure why;
+    const Result result = put(why);
+    found.syncUnsupported = prepared && prepared->syncUnsupported();
+    if (result == Result::Nothing) {
+      state->wroteNothing();
+      return found;
+    }
+    const bool failed = result == Result::Failed;
+    const bool mended = state->record(flush, failed, true);
+    if (failed) {
+      LostSave loss = lossOf(name, file, why);
+      found.outcome = WriteFound::Outcome::Lost;
+      found.trace = std::move(loss.trace);
+      found.loss = std::move(loss.line);
+    } else {
+      found.outcome = WriteFound::Outcome::Saved;
+      if (mended) found.trace = "store \"" + name + "\" written after a failed write: " + file.string();
+    }
+    return found;
+  }
+
+ private:
+  enum class Result { Nothing, Saved, Failed };
+  /// The write itself; whatever it throws is a failure.
+  Result put(WriteFailure& why) {
+    try {
+      if (state->latest.load() != ticket) {
+        if (prepared) prepared->discard();
+        return Result::Nothing;
+      }
+      if (!prepared) {
+        if (!state->lastFailed()) return Result::Nothing;
+        prepared = NewFile::write(file, bytesOf(text), &why);
+        if (!prepared) return Result::Failed;
+      }
+      if (g_throwInNextWrite.exchange(false)) throw std::runtime_error("a write that throws, on purpose");
+      if (g_failNextRename.exchange(false)) {
+        prepared->discard();
+        why = WriteFailure{0, "the rename was failed on purpose"};
+        return Result::Failed;
+      }
+      return prepared->commit(&why) ? Result::Saved : Result::Failed;
+    } catch (const std::exception& e) {
+      if (prepared) prepared->discard();
+      why = WriteFailure{0, std::string("the write raised an error: ") + e.what()};
+    } catch (...) {
+      if (prepared) prepared->discard();
+      why = WriteFailure{0, "the write raised an error"};
+    }
+    return Result::Failed;
+  }
 };
 
 Value StoreData::get(std::string_view key) const {
@@ -563,7 +654,7 @@ std::string storeFileName(std::string_view name) {
 std::shared_ptr<SharedObject> SharedObject::getLocal(const std::string& name) { return Runtime::current().store(name); }
 
 SharedObject::SharedObject(std::string name, std::filesystem::path file)
-    : name_(std::move(name)), file_(std::move(file)), pending_(std::make_shared<Pending>()) {}
+    : name_(std::move(name)), file_(std::move(file)), saves_(std::make_shared<SaveState>()) {}
 
 void SharedObject::failNextRenameForTest() { g_failNextRename = true; }
 void SharedObject::throwInNextWriteForTest() { g_throwInNextWrite = true; }
@@ -589,7 +680,7 @@ bool SharedObject::claimFolder() {
       } else if (!refused.empty()) {
         // Written without a lock: said once.
         traceLine(refused);
-        noticeLine(refused);
+        tellOnceARun(refused);
       }
     }
     folder_ = ours ? Folder::Ours : Folder::Refused;
@@ -603,7 +694,7 @@ void SharedObject::hold(const std::string& why, const std::string& shown) {
   held_ = why;
   traceLine("store \"" + name_ + "\" could not be read (" + why + "); " + file_.string() +
             " is left as it is and this run's changes to the store are not saved");
-  noticeLine("progress could not be read (" + shown + "): this run's progress will not be saved");
+  tellOnceARun("progress could not be read (" + shown + "): this run's progress will not be saved");
 }
 
 bool SharedObject::takesLeftover(std::span<const uint8_t> bytes) const {
@@ -626,14 +717,16 @@ void SharedObject::setAside(const std::string& why) {
   auto aside = asidePath(file_);
   std::error_code ec;
   fs::rename(file_, aside, ec);
+  bool syncUnsupported = false;
   if (!ec)
-    if (const int e = syncFolder(folderOf(file_)))
+    if (const int e = syncFolder(folderOf(file_), &syncUnsupported))
       traceLine("store \"" + name_ + "\": the folder could not be synced after setting its file aside (" +
                 errnoText(e) + ")");
+  if (syncUnsupported) reportNoSync();
   trimAside(file_, kKeptAside);
   traceLine("store \"" + name_ + "\" could not be read (" + why + "); " +
             (ec ? "could not be moved aside" : "moved aside to " + aside.string()) + " and opened empty");
-  noticeLine("progress could not be read (" + file_.string() + ": " + why + "): " +
+  tellOnceARun("progress could not be read (" + file_.string() + ": " + why + "): " +
              (ec ? "it starts afresh" : "the file was moved aside to " + aside.string() + " and it starts afresh"));
 }
 
@@ -675,11 +768,11 @@ void SharedObject::open() {
     hold(left.reason, file_.string() + ": " + left.reason);
     return;
   }
+  if (left.syncUnsupported) reportNoSync();
   if (left.unsynced) {
     // In place, but not yet sure to outlive a power cut: a save that failed,
     // tried again with the next flush or at the end of the run.
-    const Told failure = failureTold(name_, file_, *left.unsynced);
-    tell(pending_->settle(pending_->nextAttempt(), &failure, false, currentRuntime(), name_, file_));
+    lostHere(saves_->nextFlush(), lossOf(name_, file_, *left.unsynced));
   }
   if (file.fault == FileBytes::Fault::Missing) return;
   if (file.fault == FileBytes::Fault::Unreadable) {
@@ -772,7 +865,7 @@ void SharedObject::open() {
   for (const auto& line : dropped) traceLine("store \"" + name_ + "\": " + line + " (the file " + where + ")");
   if (replacedText)
     traceLine("store \"" + name_ + "\": bytes that are not UTF-8 replaced by U+FFFD (the file " + where + ")");
-  noticeLine("progress was partly damaged (" + file_.string() + "): what could be read is kept" +
+  tellOnceARun("progress was partly damaged (" + file_.string() + "): what could be read is kept" +
              (kept ? "; the file as it was is kept as " + aside.string() : ""));
   flush();
 }
@@ -829,34 +922,16 @@ SharedObject::TextFault SharedObject::serialize(std::string& text) {
   return TextFault::None;
 }
 
-namespace {
-/// Traces and tells what a write's outcome tells, on the runtime's main thread.
-void tellOn(Runtime& runtime, const Told& told) {
-  if (!told.trace.empty()) runtime.trace(told.trace);
-  if (told.note.empty()) return;
-  if (told.loss)
-    runtime.noticeLoss(told.note, told.savesBefore);
-  else
-    runtime.notice(told.note, Runtime::Telling::EachTime);
+void SharedObject::lostHere(uint64_t flush, const LostSave& loss) {
+  saves_->record(flush, true, false);
+  WriteFound found;
+  found.store = saves_->store;
+  found.flush = flush;
+  found.outcome = WriteFound::Outcome::Lost;
+  found.trace = loss.trace;
+  found.loss = loss.line;
+  if (Runtime* runtime = currentRuntime()) report(*runtime, found);
 }
-}  // namespace
-
-void SharedObject::tell(const Told& told) {
-  if (Runtime* runtime = currentRuntime()) tellOn(*runtime, told);
-}
-
-namespace {
-/// Tells, once for the runtime, that the data folder's file system does not
-/// sync: saves go on, but may not outlive a power cut.
-void tellSyncUnsupported(Runtime* runtime) {
-  if (!takeSyncUnsupported() || !runtime) return;
-  runtime->post([runtime] {
-    const std::string line =
-        "the data folder's file system does not sync files: progress is saved, but may not outlive a power cut";
-    if (runtime->notice(line)) runtime->trace(line);
-  });
-}
-}  // namespace
 
 bool SharedObject::flush() {
   if (!claimFolder() || !held_.empty()) {
@@ -867,9 +942,9 @@ bool SharedObject::flush() {
     heldTraced_ = true;
     return false;
   }
-  const uint64_t attempt = pending_->nextAttempt();
-  auto fail = [&](const Told& failure) {
-    tell(pending_->settle(attempt, &failure, false, currentRuntime(), name_, file_));
+  const uint64_t flush = saves_->nextFlush();
+  auto fail = [&](const LostSave& loss) {
+    lostHere(flush, loss);
     return false;
   };
   std::string text;
@@ -880,107 +955,51 @@ bool SharedObject::flush() {
       // what it held.
       return fail({"store \"" + name_ + "\" not written: " + text + "; " + file_.string() + " keeps what it held",
                    "progress could not be saved: it is larger than a store may be"});
-    case TextFault::Unwritable: return fail(failureTold(name_, file_, WriteFailure{0, text}));
+    case TextFault::Unwritable: return fail(lossOf(name_, file_, WriteFailure{0, text}));
   }
   // The text goes to a new file beside the store's now, on this thread, so
   // that a flush that has returned outlives the process even if it is killed
   // at once; the writer syncs it and puts it in place.
   WriteFailure why;
   std::optional<NewFile> prepared = NewFile::write(file_, bytesOf(text), &why);
-  if (!prepared) return fail(failureTold(name_, file_, why));
-  return hand(attempt, std::move(prepared), {});
+  if (!prepared) return fail(lossOf(name_, file_, why));
+  return hand(flush, std::move(prepared), {});
 }
 
 void SharedObject::retryIfUnsaved() {
-  if (folder_ != Folder::Ours || !held_.empty() || !pending_->mayBeUnsaved()) return;
+  if (folder_ != Folder::Ours || !held_.empty() || !saves_->mayBeUnsaved()) return;
   // The text as the store holds it now, written by the writer after what it
   // has queued, only if the last of those failed.
   std::string text;
-  if (serialize(text) != TextFault::None) return;  // told by the flush that found it
-  hand(pending_->nextAttempt(), std::nullopt, std::move(text));
+  // Still lost: told by the flush that found it, and at the end of the run.
+  if (serialize(text) != TextFault::None) return;
+  hand(saves_->nextFlush(), std::nullopt, std::move(text));
 }
 
-bool SharedObject::hand(uint64_t attempt, std::optional<NewFile> prepared, std::string text) {
-  // The write itself, once: the newest flush of this store is put in place;
-  // one with a newer one behind it removes its own file (on the writer). A
-  // write once more (no file prepared) writes `text` only if the last write
-  // before it failed and no flush came after it. Whatever it throws is a
-  // failed write.
-  struct Job {
-    std::shared_ptr<Pending> pending;
-    uint64_t ticket;
-    std::optional<NewFile> file;
-    std::string text;
-    fs::path entry;
-    std::atomic<bool> taken{false};
-  };
-  struct Outcome {
-    bool wrote = false;  // false: nothing written, and nothing to tell
-    std::optional<WriteFailure> failure;
-  };
-  const bool again = !prepared;
-  auto job = std::make_shared<Job>();
-  job->pending = pending_;
-  job->ticket = again ? pending_->latest.load() : ++pending_->latest;
-  job->file = std::move(prepared);
-  job->text = std::move(text);
-  job->entry = file_;
-  auto write = [job]() -> Outcome {
-    if (job->taken.exchange(true)) return {};
-    try {
-      if (job->pending->latest.load() != job->ticket) {
-        if (job->file) job->file->discard();
-        return {};
-      }
-      if (!job->file) {
-        if (!job->pending->lastFailed()) return {};
-        WriteFailure why;
-        job->file = NewFile::write(job->entry, bytesOf(job->text), &why);
-        if (!job->file) return {true, why};
-      }
-      if (g_throwInNextWrite.exchange(false)) throw std::runtime_error("a write that throws, on purpose");
-      if (g_failNextRename.exchange(false)) {
-        job->file->discard();
-        return {true, WriteFailure{0, "the rename was failed on purpose"}};
-      }
-      WriteFailure failure;
-      if (job->file->commit(&failure)) return {true, std::nullopt};
-      return {true, failure};
-    } catch (const std::exception& e) {
-      if (job->file) job->file->discard();
-      return {true, WriteFailure{0, std::string("the write raised an error: ") + e.what()}};
-    } catch (...) {
-      if (job->file) job->file->discard();
-      return {true, WriteFailure{0, "the write raised an error"}};
-    }
-  };
-  // What the outcome tells; null for a write that was not made.
-  auto told = [job, attempt, name = name_, file = file_](const Outcome& outcome, Runtime* runtime) -> Told {
-    if (!outcome.wrote) {
-      job->pending->unhand();
-      return {};
-    }
-    std::optional<Told> failure;
-    if (outcome.failure) failure = failureTold(name, file, *outcome.failure);
-    return job->pending->settle(attempt, failure ? &*failure : nullptr, true, runtime, name, file);
-  };
-  pending_->handed();
-  if (Runtime::hasCurrent()) {
-    Runtime& runtime = Runtime::current();
+bool SharedObject::hand(uint64_t flush, std::optional<NewFile> prepared, std::string text) {
+  auto write = std::make_shared<Write>();
+  write->state = saves_;
+  write->name = name_;
+  write->file = file_;
+  write->flush = flush;
+  // A last try is superseded by any flush after it, never supersedes one.
+  write->ticket = prepared ? ++saves_->latest : saves_->latest.load();
+  write->prepared = std::move(prepared);
+  write->text = std::move(text);
+  saves_->writeStarts();
+  if (Runtime* runtime = currentRuntime()) {
     // Counted as in flight until it is written and what it found posted,
     // so that a store opened meanwhile waits for it and a player script or
     // a test that lets such work finish sees it done.
-    auto ticket = std::make_shared<Writes::Ticket>(runtime, file_);
+    auto ticket = std::make_shared<Writes::Ticket>(*runtime, file_);
     try {
       // The runtime joins its writer before it goes: the job may hold it.
-      runtime.storeWriter().submit([write, told, ticket, runtime = &runtime]() mutable {
+      runtime->storeWriter().submit([write, ticket, runtime]() mutable {
         const std::shared_ptr<Writes::Ticket> done = std::move(ticket);
-        const Outcome outcome = write();
-        tellSyncUnsupported(runtime);
+        WriteFound found = write->run();
+        if (!found.saysAnything()) return;
         try {
-          Told lines = told(outcome, runtime);
-          if (lines.trace.empty() && lines.note.empty()) return;
-          runtime->post([runtime, lines = std::move(lines)] { tellOn(*runtime, lines); });
+          runtime->post([runtime, found = std::move(found)] { report(*runtime, found); });
         } catch (...) {
           // No memory left to tell it: the next flush writes everything again.
         }
@@ -991,10 +1010,9 @@ bool SharedObject::hand(uint64_t attempt, std::optional<NewFile> prepared, std::
       // of the job).
     }
   }
-  const Outcome outcome = write();
-  tellSyncUnsupported(currentRuntime());
-  tell(told(outcome, currentRuntime()));
-  return !outcome.failure;
+  const WriteFound found = write->run();
+  if (Runtime* runtime = currentRuntime()) report(*runtime, found);
+  return found.outcome != WriteFound::Outcome::Lost;
 }
 
 }  // namespace rt

@@ -18,7 +18,7 @@ namespace rt {
 struct WriteFailure;
 class FolderLock;
 class NewFile;
-struct Told;
+struct LostSave;
 
 class StoreData {
  public:
@@ -67,13 +67,13 @@ class SharedObject {
   /// file on disk is always one whole flush; flushes reach the disk in the
   /// order asked, and a flush still queued when the same store flushes again
   /// is not put in place (the writer removes its file; the newer one is put
-  /// in place in its own turn). A write that fails is traced and told on the
-  /// player's screen each time (a repeat of the last loss told, with nothing
-  /// saved between, is folded), at once or, from the writer, at a later
-  /// tick; as every flush writes everything, the next flush writes what it
-  /// could not, and a save after a failure says so. The store stays unsaved
-  /// until then: retryIfUnsaved writes it once more. The runtime writes what is queued before it goes, even for
-  /// stores already gone. Text that is not UTF-8 is written with U+FFFD in
+  /// in place in its own turn). Each write's outcome is traced and reported
+  /// to the runtime's save teller, at once or, from the writer, at a later
+  /// tick; the teller decides what the player reads of it (see SaveTeller).
+  /// As every flush writes everything, the next flush writes what one that
+  /// failed could not; the store stays unsaved until then, and
+  /// retryIfUnsaved writes it once more. The runtime writes what is queued
+  /// before it goes, even for stores already gone. Text that is not UTF-8 is written with U+FFFD in
   /// place of the bad bytes; a store too large to be written indented is
   /// written compact. True when the text was handed to the writer (or, with
   /// no runtime, written); false when it was not written: a text larger than
@@ -128,9 +128,11 @@ class SharedObject {
   static void throwInNextWriteForTest();
 
  private:
-  /// The newest flush's new file not yet taken by the writer; shared with
-  /// the writer's jobs, so a store may go before its write ran.
-  struct Pending;
+  /// Whether the store's progress is on the disk, as its writes' outcomes
+  /// tell; shared with the writer's jobs.
+  struct SaveState;
+  /// One write of the store, run by the writer.
+  struct Write;
   enum class TextFault { None, TooLarge, Unwritable };
   /// The text a flush writes; with a fault, why there is none the reader
   /// would take is in `text`.
@@ -140,15 +142,16 @@ class SharedObject {
   bool takesLeftover(std::span<const uint8_t> bytes) const;
   void setAside(const std::string& why);
   void hold(const std::string& why, const std::string& shown);
-  /// Traces and tells what a write's outcome tells (main thread).
-  void tell(const Told& told);
-  /// Hands the write of flush number `attempt` to the writer: the new file
+  /// Records that flush number `flush` was lost here, on the main thread,
+  /// and reports it (the trace, and the save teller).
+  void lostHere(uint64_t flush, const LostSave& loss);
+  /// Hands the write of flush number `flush` to the writer: the new file
   /// prepared, or, with none, `text` written once more if the last write
   /// failed. Whether it was handed (or, with no writer, written).
-  bool hand(uint64_t attempt, std::optional<NewFile> prepared, std::string text);
+  bool hand(uint64_t flush, std::optional<NewFile> prepared, std::string text);
   std::string name_;
   std::filesystem::path file_;
-  std::shared_ptr<Pending> pending_;
+  std::shared_ptr<SaveState> saves_;
   std::string held_;
   bool heldTraced_ = false;
   enum class Folder { Unknown, Ours, Refused } folder_ = Folder::Unknown;

@@ -56,7 +56,7 @@ const char* kUnlocks =
     "expect label lefkalv2\n"
     "expect store zozarede levelsUnlocked 3\n";
 
-TEST_F(StoreFaultRun, AFolderThatTakesNoWritesIsToldOnceAndTheGameGoesOn) {
+TEST_F(StoreFaultRun, AFolderThatTakesNoWritesIsToldWhenASaveIsLostAndAtTheEndAndTheGameGoesOn) {
   const fs::path data = base_ / "data";
   fs::create_directories(data);
   std::ofstream(data / "zozarede.json") << R"({"levelsUnlocked": 3})";
@@ -64,7 +64,10 @@ TEST_F(StoreFaultRun, AFolderThatTakesNoWritesIsToldOnceAndTheGameGoesOn) {
   auto r = run({"--script", script(kUnlocks).string(), "--data-dir", data.string()});
   rt::setFileStepHookForTest(nullptr);
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(app_test::count(r.out, "! progress could not be saved: the data folder is read-only\n"), 1u) << r.out;
+  // The unlock's save, and the end's one more try: still lost.
+  EXPECT_EQ(r.out,
+            "! progress could not be saved: the data folder is read-only\n"
+            "! progress could not be saved: the data folder is read-only\n");
   EXPECT_EQ(std::ifstream(data / "zozarede.json").peek(), '{');
   std::stringstream kept;
   kept << std::ifstream(data / "zozarede.json").rdbuf();
@@ -169,6 +172,47 @@ TEST_F(StoreFaultRun, ALostSaveIsToldEachTimeAndTheEndOfTheRunTriesItAgain) {
     kept << std::ifstream(data / "zozarede.json").rdbuf();
     EXPECT_NE(kept.str().find("\"levelsUnlocked\": " + std::to_string(c.kept)), std::string::npos) << kept.str();
   }
+}
+
+TEST_F(StoreFaultRun, AStoreStillLostAtTheEndOfTheRunIsTheLastThingTold) {
+  // zozarede's first rename fails; zelkomir's fail from the hint bought on
+  // (whatever its writes before, which the writer may merge): the unlock is
+  // saved in the end, the hint is not.
+  const fs::path data = base_ / "data";
+  fs::create_directories(data);
+  std::ofstream(data / "zozarede.json") << R"({"levelsUnlocked": 3})";
+  std::mutex m;
+  std::map<std::string, size_t> renames;
+  rt::setFileStepHookForTest([&](rt::FileStep step, const fs::path& p) {
+    if (step != rt::FileStep::Rename) return 0;
+    const std::string name = p.filename().string();
+    std::lock_guard<std::mutex> lock(m);
+    if (name.rfind(".zozarede.json.tmp-", 0) == 0) return renames["zozarede"]++ == 0 ? EIO : 0;
+    if (name.rfind(".zelkomir.json.tmp-", 0) == 0) {
+      ++renames["zelkomir"];
+      std::stringstream text;
+      text << std::ifstream(p).rdbuf();
+      return text.str().find("\"tipscount\": 1") != std::string::npos ? EIO : 0;
+    }
+    return 0;
+  });
+  auto r = run({"--script",
+                script(std::string(kUnlocks) +
+                       "expect store zelkomir tipscount 2\n"
+                       "touch tips.helpbtn\n"
+                       "expect store zelkomir tipscount 1\n")
+                    .string(),
+                "--data-dir", data.string(), "--device", "phone-zh-CN", "--ads", "never"});
+  rt::setFileStepHookForTest(nullptr);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_GE(renames["zelkomir"], 2u) << "the hint and the end's one more try were written";
+  // The last line told is zelkomir's loss, as the player reads it.
+  const std::string lost = "! progress could not be saved: the disk reported an input/output error\n";
+  ASSERT_GE(r.out.size(), lost.size()) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.size() - lost.size()), lost) << r.out;
+  std::stringstream kept;
+  kept << std::ifstream(data / "zelkomir.json").rdbuf();
+  EXPECT_EQ(kept.str().find("\"tipscount\": 1"), std::string::npos) << kept.str();
 }
 
 TEST_F(StoreFaultRun, AHeaderOnAFolderAnotherGameHoldsSaysSo) {

@@ -183,4 +183,22 @@ TEST_F(StoreText, TheVersionMovesWithEveryChangeOfTheValuesAndNothingElse) {
   EXPECT_NE(a.data.version(), b.data.version());
 }
 
+TEST_F(StoreText, TextWithAQuoteAndNoBackslashReadsBackAsItWasWritten) {
+  // A quote alone, in a key and in a value: escaped as the JSON writer does,
+  // so the next start reads the very text.
+  const std::string text = "the \"brass\" key";
+  auto so = rt().store("zelkomir");
+  so->data.set(text, text);
+  ASSERT_TRUE(so->flush());
+  json expected = json::object();
+  expected[text] = text;
+  EXPECT_EQ(written("zelkomir"), expected.dump(1, ' ', false, json::error_handler_t::replace));
+  rt::SharedObject again("zelkomir", dir_ / rt::storeFileName("zelkomir"));
+  again.open();
+  EXPECT_EQ(again.data.values().size(), 1u);
+  const rt::Value read = again.data.get(text);
+  ASSERT_NE(read.asString(), nullptr);
+  EXPECT_EQ(*read.asString(), text);
+}
+
 }  // namespace

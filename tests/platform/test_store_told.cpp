@@ -5,7 +5,9 @@
 // recovery's included; a store opened while its file's writes are in flight
 // waits for them.
 #include <cerrno>
+#include <functional>
 #include <future>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -57,9 +59,9 @@ TEST(StoreToldEachTime, EveryLostSaveIsToldAndASaveAfterOneSaysSo) {
       {"another store's save between two failures",
        {{rt::FileStep::Rename, EIO, {kIoError}}, {rt::FileStep::Rename, 0, {}, "zelkomir"},
         {rt::FileStep::Rename, EIO, {kIoError}}}},
-      {"another store's failure with nothing saved: folded",
+      {"another store's failure with nothing saved: folded, and saved again only once both are",
        {{rt::FileStep::Rename, EIO, {kIoError}}, {rt::FileStep::Rename, EIO, {}, "zelkomir"},
-        {rt::FileStep::Rename, 0, {kSavedAgain}}}},
+        {rt::FileStep::Rename, 0, {}}, {rt::FileStep::Rename, 0, {kSavedAgain}, "zelkomir"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,7 +110,8 @@ TEST_F(StoreTold, TheEndOfTheRunWritesAStoreWhoseLastWriteFailedOnceMore) {
       {"nothing failed: nothing is written", rt::FileStep::Rename, 0, false, {}, 0},
       {"a rename that failed", rt::FileStep::Rename, EIO, false, {kSavedAgain}, 1},
       {"a new file the disk had no room for", rt::FileStep::Write, ENOSPC, false, {kSavedAgain}, 1},
-      {"the disk still fails: tried once, the same cause not told again", rt::FileStep::Rename, EIO, true, {}, 1},
+      {"the disk still fails: tried once, and told at the end though told before", rt::FileStep::Rename, EIO, true,
+       {kIoError}, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,6 +135,118 @@ TEST_F(StoreTold, TheEndOfTheRunWritesAStoreWhoseLastWriteFailedOnceMore) {
     again.open();
     EXPECT_EQ(again.data.get("levelsUnlocked").toInt(), c.stillFailing ? 3 : 4);
   }
+}
+
+/// A step of a run with two stores: a flush of one, or the end of the run
+/// (`store` null: Runtime::retryFailedSaves), and what the screen is told.
+struct TwoStoreStep {
+  const char* store;
+  std::vector<std::string> told;
+};
+
+struct TwoStoreCase {
+  const char* name;
+  /// Whether the disk fails that store's rename number `n` (0: its first).
+  std::function<bool(const std::string& store, size_t n)> fails;
+  std::vector<TwoStoreStep> steps;
+  /// What each store holds on the disk after the run (its last value saved).
+  int zozarede, zelkomir;
+};
+
+TEST(StoreToldAcrossStores, SavedAgainOnlyWhenNoStoreIsLostAndTheEndTellsEachStoreStillLost) {
+  const TwoStoreCase cases[] = {
+      {"zozarede's first rename fails, zelkomir's from its second on",
+       [](const std::string& store, size_t n) { return store == "zozarede" ? n == 0 : n >= 1; },
+       {{"zozarede", {kIoError}},
+        {"zelkomir", {}},
+        {"zelkomir", {kIoError}},
+        // zozarede is saved, zelkomir's change is still lost.
+        {"zozarede", {}},
+        // zelkomir's one more try fails too: told at the end, whatever was
+        // told before.
+        {nullptr, {kIoError}}},
+       5, 3},
+      {"zozarede's renames fail from its second on, zelkomir's first",
+       [](const std::string& store, size_t n) { return store == "zozarede" ? n >= 1 : n == 0; },
+       {{"zozarede", {}},
+        {"zozarede", {kIoError}},
+        // The same words with nothing saved between: folded.
+        {"zelkomir", {}},
+        // zelkomir is saved, zozarede's change is still lost.
+        {"zelkomir", {}},
+        {"zozarede", {kIoError}},
+        {nullptr, {kIoError}}},
+       2, 5},
+      {"both lost, then both saved: saved again once, when the last is",
+       [](const std::string&, size_t n) { return n == 0; },
+       {{"zozarede", {kIoError}}, {"zelkomir", {}}, {"zozarede", {}}, {"zelkomir", {kSavedAgain}}, {nullptr, {}}}, 4,
+       5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = demo::freshDir();
+    {
+      auto start = demo::runtimeOn(dir);
+      rt::Runtime& run = *start;
+      StepHook hook;
+      std::map<std::string, size_t> renames;
+      hook.failBy([&](rt::FileStep step, const fs::path& p, size_t) {
+        if (step != rt::FileStep::Rename) return 0;
+        // ".zozarede.json.tmp-..." names its store.
+        const std::string name = p.filename().string().substr(1);
+        const std::string store = name.substr(0, name.find(".json"));
+        return c.fails(store, renames[store]++) ? EIO : 0;
+      });
+      int value = 1;
+      for (const auto& s : c.steps) {
+        SCOPED_TRACE(&s - c.steps.data());
+        if (s.store) {
+          auto so = run.store(s.store);
+          so->data.set("n", ++value);
+          so->flush();
+        } else {
+          run.retryFailedSaves();
+        }
+        run.storeWriter().waitIdle();
+        run.tick();
+        EXPECT_EQ(run.takeNotices(), s.told);
+      }
+    }
+    for (const auto& [store, kept] : {std::pair{"zozarede", c.zozarede}, std::pair{"zelkomir", c.zelkomir}}) {
+      rt::SharedObject again(store, dir / rt::storeFileName(store));
+      again.open();
+      EXPECT_EQ(again.data.get("n").toInt(), kept) << store;
+    }
+    fs::remove_all(dir);
+  }
+}
+
+TEST_F(StoreTold, AnOlderWriteSavedAfterANewerOneFailedLeavesTheStoreUnsaved) {
+  auto so = rt().store("zozarede");
+  so->data.set("levelsUnlocked", 3);
+  ASSERT_TRUE(so->flush());
+  settle();
+  // The writer holds flush 4 while flush 5 fails at once, on this thread.
+  std::promise<void> go;
+  rt().storeWriter().submit([f = go.get_future().share()] { f.wait(); });
+  so->data.set("levelsUnlocked", 4);
+  ASSERT_TRUE(so->flush());
+  StepHook hook;
+  hook.fail(rt::FileStep::Create, EROFS);
+  so->data.set("levelsUnlocked", 5);
+  EXPECT_FALSE(so->flush());
+  hook.clear();
+  go.set_value();
+  settle();
+  // Flush 4 is on the disk, but 5 is still lost: not saved again.
+  EXPECT_EQ(rt().takeNotices(), std::vector<std::string>{kReadOnly});
+  // The end of the run writes it.
+  rt().retryFailedSaves();
+  settle();
+  EXPECT_EQ(rt().takeNotices(), std::vector<std::string>{kSavedAgain});
+  rt::SharedObject again("zozarede", fileOf("zozarede"));
+  again.open();
+  EXPECT_EQ(again.data.get("levelsUnlocked").toInt(), 5);
 }
 
 TEST_F(StoreTold, TheEndOfTheRunWaitsForTheWritesInFlightBeforeItDecides) {
