@@ -450,10 +450,12 @@ TEST_F(Opener, ManyStillRunningHoldAFewDescriptorsAndTheGameStillSaves) {
   std::multiset<std::string> failures;
   auto save = [&](int level) {
     store->data.set("levelsUnlocked", level);
-    const uint64_t saves = runtime.savesCounted();
     EXPECT_TRUE(store->flush());
     runtime.storeWriter().waitIdle();
-    EXPECT_EQ(runtime.savesCounted(), saves + 1);
+    // Saved: the file holds the level.
+    std::ifstream in(store->file());
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(text.find("\"levelsUnlocked\": " + std::to_string(level)), std::string::npos) << text;
   };
   std::multiset<std::string> told;
   {
