@@ -1,5 +1,6 @@
 #include "app/run.hpp"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -119,6 +120,12 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   // A write to a socket or pipe whose reader has gone fails with EPIPE, which
   // the writer handles, rather than ending the player.
   std::signal(SIGPIPE, SIG_IGN);
+  // A standard descriptor closed by whoever started the player would be
+  // taken by the first file the game opens (the data folder's lock, a pipe)
+  // and read or written as the player's own: each stands on /dev/null
+  // instead (no input, output dropped).
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+    if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
   // One line, whatever the paths and values quoted in it hold.
   auto usageError = [&err](const std::string& message) {
     Terminal(err, false) << oneLine("escape: " + message) + "\n";

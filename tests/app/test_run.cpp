@@ -1,7 +1,9 @@
 // The player as a program: its arguments, its data folder, its errors, and
 // how it ends.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -271,6 +273,28 @@ TEST_F(RunTest, AHeaderOnAFolderThatCannotBeLockedSaysWhyAndWhatToDo) {
     EXPECT_EQ(app_test::count(r.err, "no other game uses"), other ? 1u : 0u) << r.err;
     EXPECT_FALSE(fs::exists(data / "zozarede.json"));
   }
+}
+
+TEST_F(RunTest, APlayerStartedWithItsInputClosedEndsAsAtTheInputsEnd) {
+  // Whatever the game opens first (the data folder's lock, a pipe) would
+  // take the closed descriptor's number and be read as the player's input.
+  const fs::path data = base_ / "data";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::alarm(120);  // a run that waits on no input is ended, and seen as such
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDOUT_FILENO);
+    ::close(null);
+    ::close(STDIN_FILENO);
+    std::ostringstream out, err;
+    const int code = app::run({"--data-dir", data.string(), "--ads", "never"}, out, err);
+    std::_Exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(RunTest, AWriteToAPeerThatHasGoneFailsWithoutEndingThePlayer) {
