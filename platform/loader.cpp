@@ -493,22 +493,29 @@ template <int N>
 std::shared_ptr<BitmapData> reducedBitmap(const stbi_uc* pixels, int w, int h, int tw, int th, bool transparent) {
   auto bd = std::make_shared<BitmapData>(tw, th, transparent, 0);
   struct Sum {
-    uint64_t r = 0, g = 0, b = 0, a = 0, n = 0;
+    uint64_t r = 0, g = 0, b = 0, a = 0;
   };
   std::vector<Sum> row(static_cast<size_t>(tw));
-  std::vector<int> column(static_cast<size_t>(w));
-  for (int x = 0; x < w; ++x) column[size_t(x)] = static_cast<int>(int64_t(x) * tw / w);
+  // Source column x falls in target column x * tw / w, which never falls as
+  // x grows: target column tx takes the run [first[tx], first[tx + 1]), its
+  // first column the least x with x * tw >= tx * w.
+  std::vector<int> first(static_cast<size_t>(tw) + 1);
+  for (int tx = 0; tx <= tw; ++tx)
+    first[size_t(tx)] = static_cast<int>((int64_t(tx) * w + tw - 1) / tw);
   constexpr bool kOpaque = N == 1 || N == 3;
-  auto flush = [&](int ty) {
+  // `rows`: the source rows the target row took, so a target pixel's count
+  // of source pixels is its run's length times that.
+  auto flush = [&](int ty, int rows) {
     for (int tx = 0; tx < tw; ++tx) {
       Sum& s = row[size_t(tx)];
+      const uint64_t n = uint64_t(first[size_t(tx) + 1] - first[size_t(tx)]) * uint64_t(rows);
       if constexpr (kOpaque) {
         if constexpr (N == 1) s.g = s.b = s.r;
-        s.r *= 255, s.g *= 255, s.b *= 255, s.a = 255 * s.n;
+        s.r *= 255, s.g *= 255, s.b *= 255, s.a = 255 * n;
       }
       uint32_t argb = 0;
-      if (s.n && s.a) {
-        const uint32_t a = static_cast<uint32_t>((s.a + s.n / 2) / s.n);
+      if (n && s.a) {
+        const uint32_t a = static_cast<uint32_t>((s.a + n / 2) / n);
         const auto channel = [&](uint64_t v) { return static_cast<uint32_t>((v + s.a / 2) / s.a); };
         argb = a << 24 | channel(s.r) << 16 | channel(s.g) << 8 | channel(s.b);
       }
@@ -516,31 +523,39 @@ std::shared_ptr<BitmapData> reducedBitmap(const stbi_uc* pixels, int w, int h, i
       s = Sum{};
     }
   };
-  int current = 0;
+  int current = 0, rows = 0;
   for (int y = 0; y < h; ++y) {
     const int ty = static_cast<int>(int64_t(y) * th / h);
     if (ty != current) {
-      flush(current);
+      flush(current, rows);
       current = ty;
+      rows = 0;
     }
+    ++rows;
     const stbi_uc* p = pixels + size_t(y) * w * N;
-    for (int x = 0; x < w; ++x, p += N) {
-      Sum& s = row[size_t(column[size_t(x)])];
+    for (int tx = 0; tx < tw; ++tx) {
+      Sum& s = row[size_t(tx)];
+      const stbi_uc* const end = pixels + (size_t(y) * w + size_t(first[size_t(tx) + 1])) * N;
       if constexpr (kOpaque) {
         // Every weight is 255: the plain sums, weighted when flushed.
-        s.r += p[0];
-        if constexpr (N == 3) s.g += p[1], s.b += p[2];
+        uint64_t r = 0, g = 0, b = 0;
+        for (; p < end; p += N) {
+          r += p[0];
+          if constexpr (N == 3) g += p[1], b += p[2];
+        }
+        s.r += r, s.g += g, s.b += b;
       } else {
-        const uint64_t a = p[N - 1];
-        s.r += uint64_t(p[0]) * a;
-        s.g += uint64_t(p[N == 4 ? 1 : 0]) * a;
-        s.b += uint64_t(p[N == 4 ? 2 : 0]) * a;
-        s.a += a;
+        for (; p < end; p += N) {
+          const uint64_t a = p[N - 1];
+          s.r += uint64_t(p[0]) * a;
+          s.g += uint64_t(p[N == 4 ? 1 : 0]) * a;
+          s.b += uint64_t(p[N == 4 ? 2 : 0]) * a;
+          s.a += a;
+        }
       }
-      ++s.n;
     }
   }
-  flush(current);
+  flush(current, rows);
   return bd;
 }
 
