@@ -882,33 +882,42 @@ SharedObject::TextFault SharedObject::serialize(std::string& text) {
     // first member's ",\n"). Only when that fits is the indented text made,
     // and made again compact when the values ran longer than their least
     // sizes (escapes, numbers with a fraction) past the bound, which is rare.
-    size_t least = 2;
-    for (const auto& [k, v] : data.values_) {
-      size_t value = 1;
-      if (const std::string* s = v.asString()) {
-        value = s->size() + 2;
-      } else if (v.type() == Value::Type::Int) {
-        const int i = v.toInt();
-        value = i < 0 ? 2 : 1;
-        for (uint32_t rest = i < 0 ? 0u - uint32_t(i) : uint32_t(i); rest >= 10; rest /= 10) ++value;
-      } else if (v.type() == Value::Type::Boolean) {
-        value = v.toBoolean() ? 4 : 5;
-      } else if (v.type() == Value::Type::Null) {
-        value = 4;
+    // A store whose last text was indented skips the count: its indented
+    // text is made at once, and made again compact only if its values grew
+    // past the bound since.
+    bool indented = true;
+    size_t estimate = textSize_ + 16;
+    if (textSize_ == 0 || textCompact_) {
+      size_t least = 2;
+      for (const auto& [k, v] : data.values_) {
+        size_t value = 1;
+        if (const std::string* s = v.asString()) {
+          value = s->size() + 2;
+        } else if (v.type() == Value::Type::Int) {
+          const int i = v.toInt();
+          value = i < 0 ? 2 : 1;
+          for (uint32_t rest = i < 0 ? 0u - uint32_t(i) : uint32_t(i); rest >= 10; rest /= 10) ++value;
+        } else if (v.type() == Value::Type::Boolean) {
+          value = v.toBoolean() ? 4 : 5;
+        } else if (v.type() == Value::Type::Null) {
+          value = 4;
+        }
+        least += k.size() + 2 + value + 5;
       }
-      least += k.size() + 2 + value + 5;
+      indented = least <= kMaxFileBytes;
+      // Room for the text made once, from the size the last one had (or the
+      // least it may have).
+      if (textSize_ == 0) estimate = least;
     }
-    const bool indented = least <= kMaxFileBytes;
-    // Room for the text made once, from the size the last one had (or the
-    // least it may have).
-    const size_t estimate = textSize_ != 0 ? textSize_ + 16 : least;
     text.clear();
     text.reserve(std::min(estimate + estimate / 16, kMaxFileBytes + 1));
     dumpValues(text, data.values_, indented);
     if (indented && text.size() > kMaxFileBytes) {
       text.clear();
       dumpValues(text, data.values_, false);
+      indented = false;
     }
+    textCompact_ = !indented;
   } catch (const std::exception& e) {
     text = e.what();
     return TextFault::Unwritable;

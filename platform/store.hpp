@@ -160,6 +160,8 @@ class SharedObject {
   std::unique_ptr<FolderLock> ownLock_;
   /// The size of the last text made, to make room for the next at once.
   size_t textSize_ = 0;
+  /// Whether the last text made was compact (too large indented).
+  bool textCompact_ = false;
 };
 
 /// A stored value read as a number: an int or Number, or text that reads as
