@@ -494,6 +494,12 @@ TEST_F(Opener, ManyStillRunningHoldAFewDescriptorsAndTheGameStillSaves) {
 }
 
 TEST_F(Opener, TheEndOfARunSeesEachOpenerEndAndTellsItsFailureWithNoDescriptorToWatchIt) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The undefined-behaviour checker reads memory it is unsure of through a
+  // pipe of its own: with no descriptor left it reports every such object as
+  // bad. The plain and the thread-checked builds run this test.
+  GTEST_SKIP() << "the sanitizer's own checks need a free descriptor, which this test takes away";
+#endif
   constexpr size_t kPages = 12;
   const Closing give{openersThatWait()};
   ASSERT_GE(give.fd, 0);
