@@ -17,6 +17,7 @@
 #include "platform/http.hpp"
 #include "platform/loader.hpp"
 #include "tests/support/picture_bombs.hpp"
+#include "tests/support/server_thread.hpp"
 
 namespace {
 
@@ -113,13 +114,11 @@ class LocalServer {
       res.set_content("pair", "text/plain");
     });
     port = svr.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { svr.listen_after_bind(); });
+    serving_.emplace(svr);
   }
   ~LocalServer() {
     release();
-    for (int i = 0; i < 1000 && !svr.is_running(); ++i) std::this_thread::sleep_for(1ms);
-    svr.stop();
-    thread_.join();
+    serving_.reset();
   }
   void release() {
     std::lock_guard<std::mutex> lock(m_);
@@ -156,7 +155,7 @@ class LocalServer {
   bool released_ = false;
   std::string lastTarget;
   Pairs pairs_;
-  std::thread thread_;
+  std::optional<test_support::ServerThread> serving_;
 };
 
 /// A port on 127.0.0.1 where nothing listens: bound for a moment, never listened on.

@@ -13,12 +13,14 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "fixture.hpp"
 #include "platform/http.hpp"
+#include "tests/support/server_thread.hpp"
 
 namespace {
 
@@ -87,19 +89,17 @@ class QuickServer {
   QuickServer() {
     svr_.Get("/text", [](const httplib::Request&, httplib::Response& res) { res.set_content("quick", "text/plain"); });
     port_ = svr_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { svr_.listen_after_bind(); });
+    serving_.emplace(svr_);
   }
   ~QuickServer() {
-    for (int i = 0; i < 1000 && !svr_.is_running(); ++i) std::this_thread::sleep_for(1ms);
-    svr_.stop();
-    thread_.join();
+    serving_.reset();
   }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/text"; }
 
  private:
   httplib::Server svr_;
   int port_ = 0;
-  std::thread thread_;
+  std::optional<test_support::ServerThread> serving_;
 };
 
 void listen(rt::URLLoader& loader, std::vector<std::string>& heard) {

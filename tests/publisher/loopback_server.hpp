@@ -9,11 +9,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "tests/support/server_thread.hpp"
 
 namespace strip_test {
 
@@ -74,14 +77,13 @@ class LoopbackServer {
                                });
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    serving_.emplace(server_);
     // The socket listens from the bind on; wait for the accept loop all the same.
     for (int i = 0; i < 1000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~LoopbackServer() {
     letGo();
-    server_.stop();
-    thread_.join();
+    serving_.reset();
   }
   std::string address() const { return "http://127.0.0.1:" + std::to_string(port_); }
   void reply(std::string text) {
@@ -145,7 +147,7 @@ class LoopbackServer {
     requests_.emplace_back(req.path, req.path + query);
   }
   httplib::Server server_;
-  std::thread thread_;
+  std::optional<test_support::ServerThread> serving_;
   int port_ = 0;
   std::mutex m_;
   std::string reply_;
