@@ -508,13 +508,6 @@ class Digest {
   uint64_t drawn_ = 0x243F6A8885A308D3ull, objects_ = 0;
 };
 
-/// What the screen may make of an object's listeners: which of a press, a
-/// release and a click it listens for (a press on a level button is an open
-/// level; any of the three, a touchable object). All three are kept, so that
-/// a touch that changes only which of them an object listens for is not
-/// taken for one that changed nothing: the next touch may act otherwise.
-[[gnu::always_inline]] inline uint64_t touchListeners(const rt::DisplayObject& o) { return o.touchListeners(); }
-
 /// What buildScreen() reads of a visible object itself; the object, when it
 /// holds children, to read them next.
 template <bool Objects>
@@ -524,9 +517,13 @@ template <bool Objects>
   // Its kind, whether it takes touches and how, whether it has a mask and,
   // for a container, whether its children take touches and how many it has,
   // in one word. The runtime's shapes and bitmaps are its only objects that
-  // take no touch.
+  // take no touch. Of its listeners, which of a press, a release and a click
+  // it listens for (a press on a level button is an open level; any of the
+  // three, a touchable object): all three are kept, so that a touch that
+  // changes only how an object listens is not taken for one that changed
+  // nothing, as its next touch may act otherwise.
   const rt::Kind kind = o.kind();
-  uint64_t head = static_cast<uint64_t>(kind) | touchListeners(o) << 8;
+  uint64_t head = static_cast<uint64_t>(kind) | uint64_t{o.touchListeners()} << 8;
   if (kind != rt::Kind::Shape && kind != rt::Kind::Bitmap)
     head |= static_cast<const rt::InteractiveObject&>(o).mouseEnabled ? 1u << 11 : 1u << 12;
   if (o.mask) head |= 1u << 13;

@@ -62,16 +62,6 @@ struct Server {
     }
     return got;
   }
-  static std::string all(int fd) {
-    std::string got;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) != 0;) {
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) break;
-      got.append(buf, static_cast<size_t>(n));
-    }
-    return got;
-  }
   int stop() {
     ::kill(pid, SIGTERM);
     return wait();
@@ -100,7 +90,7 @@ TEST(Pubserver, APortAnotherServerListensOnIsAnError) {
     ADD_FAILURE() << "a second server took the port: " << said;
     second.stop();
   } else {
-    const std::string err = Server::all(second.err);
+    const std::string err = app_test::readAll(second.err);
     EXPECT_EQ(second.wait(), 1);
     EXPECT_NE(err.find("pubserver: cannot listen on 127.0.0.1:" + port + ": the port is taken"), std::string::npos)
         << err;
@@ -143,7 +133,7 @@ TEST(Pubserver, AStopSignalRightAfterItsFirstLineStopsIt) {
 
 TEST(Pubserver, HelpPrintsTheUsageAndSucceeds) {
   Server s = Server::start({"--help"});
-  const std::string out = Server::all(s.out);
+  const std::string out = app_test::readAll(s.out);
   EXPECT_EQ(s.wait(), 0);
   EXPECT_EQ(out.rfind("usage: pubserver --dir DIR [--port N]\n", 0), 0u) << out;
 }

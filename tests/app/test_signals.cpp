@@ -95,18 +95,6 @@ std::string readUntil(int fd, const std::string& text) {
   return got;
 }
 
-/// Reads `fd` to its end.
-std::string readAll(int fd) {
-  std::string got;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) != 0;) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    got.append(buf, static_cast<size_t>(n));
-  }
-  return got;
-}
-
 TEST(StopSignals, ASecondSignalWhileTheLastWritesWaitOnASlowDiskEndsTheRunAtOnce) {
   struct Case {
     const char* name;
@@ -228,7 +216,7 @@ TEST(StopSignals, OneSignalDeliveredTwiceAtOnceIsOneRequestAndOnlyOneAfterTheWai
       std::_Exit(code);
     }
     ::close(out[1]);
-    const std::string shown = readAll(out[0]);
+    const std::string shown = app_test::readAll(out[0]);
     ::close(out[0]);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
