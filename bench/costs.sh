@@ -9,12 +9,14 @@
 #                 1000 noOpTouch calls, collected alone, / 1000)
 #   touch.script.number, touch.script.name  the same touches in a script
 #                 (--script, not --verbose): a script of 2N such touches less
-#                 one of N, / N (the touch, its frame, its screen's digest and
-#                 the decision that nothing happened)
+#                 one of N (N = 500), / N (the touch, its frame, its screen's
+#                 digest and the decision that nothing happened; a touch's
+#                 share moves some 10% with N: compare at the same N)
 #   game          the whole game: the player on the joined level scripts
 #                 (tests/e2e/full-game.cmake), every thread
 #   frame.wait    an idle frame of a script on the main menu: `wait 2N` less
-#                 `wait N`, / N, every thread
+#                 `wait N` (N = 5000), / N, every thread (short waits are
+#                 swayed by a run's other costs: 100 frames read 150-380)
 #   frame.tick    an idle tick (bench_runtime IdleFrame: rt::Runtime::tick()
 #                 collected alone, / its 100000 ticks)
 #   icons.run, icons.download  the main menu's more-games strip of 64 large
@@ -31,7 +33,7 @@
 #   .syscalls     system calls, every thread (strace -c -f)
 # A script's figures are the median of three runs of each script.
 # valgrind, strace and GNU time are measuring tools, not the game's: missing
-# ones are installed with apt-get. The run takes some minutes; its files go to
+# ones are installed with apt-get. The run takes 2-3 minutes; its files go to
 # a folder in BUILD (a real disk: the store's files are synced), removed at
 # the end.
 set -euo pipefail
@@ -88,14 +90,15 @@ done
 # of three runs (at once: the counts do not depend on the load; now and then a
 # run's threads meet otherwise and it counts some 100k more or less).
 play() {  # NAME SCRIPT-TEXT: prints the instructions
-  local i
+  local i pids=()
   printf '%b' "$2" >"$work/$1.play"
   for i in 1 2 3; do
     valgrind --tool=callgrind --callgrind-out-file="$work/$1.$i.cg" "$escape" --script "$work/$1.play" \
       --data-dir "$work/$1.$i.data" >"$work/$1.$i.log" 2>&1 &
+    pids+=($!)
   done
-  for i in 1 2 3; do
-    wait -n || { cat "$work/$1".?.log >&2; exit 1; }
+  for i in 0 1 2; do
+    wait "${pids[$i]}" || { cat "$work/$1.$((i + 1)).log" >&2; exit 1; }
   done
   for i in 1 2 3; do total "$work/$1.$i.cg"; done | sort -n | sed -n 2p
 }
@@ -105,7 +108,7 @@ touches() {  # N LINE...: the path, then N times the touch
   shift
   while [ $# -gt 1 ]; do s+="$1\n"; shift; done
   for ((i = 0; i < n; i++)); do s+="$1\n"; done
-  echo "${s}quit\n"
+  printf '%s' "${s}quit\n"
 }
 for how in number name; do
   path=("touch playBut" "touch 6")
