@@ -375,9 +375,10 @@ int msUntil(std::chrono::steady_clock::time_point t) {
 /// Waits until the store writer has done every write queued so far. Once it
 /// has waited quietly for a while (and said so, where it tells), a stop
 /// signal that comes after leaves at once: the player's answer to being
-/// told that the game waits. The signals that came before are the request
-/// it is already doing: the one that ended the run, and the same one
-/// delivered once more at once.
+/// told that the game waits. Every signal that came before, however many,
+/// is the request it is already doing: the one that ended the run, the same
+/// one delivered once more at once (as `timeout` sends it), and a Ctrl-C
+/// pressed again before the player could read that the game waits.
 void waitForWrites(rt::Runtime& runtime, Terminal& term, bool tellSlow) {
   auto done = std::make_shared<std::atomic<bool>>(false);
   // The wake-up is there (and empty) before the writer may use it.

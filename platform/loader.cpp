@@ -359,6 +359,8 @@ std::string checkPngChunks(std::span<const uint8_t> b, uint64_t* most = nullptr)
   size_t at = 8;
   bool sawHeader = false;
   bool sawData = false;
+  bool indexed = false;           // a palette picture
+  std::optional<size_t> entries;  // its last palette's entries so far
   for (;;) {
     if (b.size() - at < 12) return "its chunks end early";
     const uint32_t length = be32(b.data() + at);
@@ -377,9 +379,15 @@ std::string checkPngChunks(std::span<const uint8_t> b, uint64_t* most = nullptr)
       if (!implied) return "a header of an unknown kind";
       if (most) *most = *implied + kImageDataSlack;
       sawHeader = true;
+      indexed = content[9] == 3;
       continue;
     }
     if (type == "IEND") break;
+    // The decoder is given a palette as long as the indices reach
+    // (pngForDecoder): a transparency chunk longer than the palette in the
+    // file, which it would refuse, is refused here.
+    if (indexed && type == "PLTE") entries = length / 3;
+    if (indexed && type == "tRNS" && entries && length > *entries) return "more alphas than palette entries";
     // Empty image data chunks add nothing to the image data.
     if (type == "IDAT" && length > 0) sawData = true;
   }
@@ -395,15 +403,33 @@ std::string checkPngChunks(std::span<const uint8_t> b, uint64_t* most = nullptr)
 /// the data from `b` (inflateImageData). It holds the chunks the decoder
 /// reads (the critical ones and tRNS) as they are, in their order, and none
 /// of those it would pass over; nothing after IEND. (The decoder checks no
-/// chunk's CRC.)
+/// chunk's CRC.) A palette picture's palette is made as long as its indices
+/// reach (2 to the bit depth entries), the entries past those in the file
+/// opaque black: the decoder looks every index up in a palette of its own
+/// that holds only the entries given, with no check.
 std::vector<uint8_t> pngForDecoder(std::span<const uint8_t> b, std::vector<std::span<const uint8_t>>& data) {
   std::vector<uint8_t> out(b.begin(), b.begin() + 8);
-  bool sawData = false;
+  bool sawHeader = false, sawData = false;
+  size_t reach = 0;  // the palette entries a palette picture's indices reach
   for (size_t at = 8; b.size() - at >= 12;) {
     const size_t length = be32(b.data() + at);
     const std::string_view type(reinterpret_cast<const char*>(b.data() + at + 4), 4);
     const std::span<const uint8_t> chunk = b.subspan(at, 12 + length);
     at += 12 + length;
+    if (type == "IHDR" && !sawHeader) {  // the checked one
+      sawHeader = true;
+      if (chunk[8 + 9] == 3) reach = size_t(1) << chunk[8 + 8];
+    }
+    // A shorter palette is padded; one of no entries, or of a length no
+    // palette has, goes as it is, for the decoder to refuse.
+    if (type == "PLTE" && length > 0 && length % 3 == 0 && length < 3 * reach) {
+      const size_t padded = 3 * reach;
+      for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(padded >> shift));
+      out.insert(out.end(), chunk.begin() + 4, chunk.end() - 4);  // its type and entries
+      out.resize(out.size() + padded - length, 0);
+      out.insert(out.end(), chunk.end() - 4, chunk.end());  // (the CRC, not checked)
+      continue;
+    }
     if (type == "IDAT") {
       if (!sawData) {
         static constexpr uint8_t placeholder[13] = {0, 0, 0, 1, 'I', 'D', 'A', 'T', 0, 0, 0, 0, 0};

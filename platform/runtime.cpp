@@ -582,8 +582,11 @@ void Runtime::openUrl(const std::string& url, const std::string& window) {
 
 void Runtime::reapOpeners() {
   if (openers_.empty()) return;
-  // One look at whether any child has ended, so that a frame with many
-  // openers still running costs one call, not one each.
+  // One look at whether any child of the process has ended and is not yet
+  // collected, so that a frame with many openers still running costs one
+  // call, not one each. (While another child, not an opener, has ended and
+  // is left for its owner to collect, the look finds it, and each opener is
+  // looked at.)
   siginfo_t info{};
   if (::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0) return;
   std::erase_if(openers_, [this](const Opener& o) {

@@ -328,6 +328,28 @@ TEST_F(Opener, IsNeverWaitedForWhileTheGamePlaysAndIsCollectedOnceItHasEnded) {
   EXPECT_EQ(errno, ECHILD) << "the opener was not collected";
 }
 
+TEST_F(Opener, OneThatHasEndedUnseenIsCollectedWhenTheRuntimeGoes) {
+  // It ends (the test sees so without collecting it) while the game takes
+  // no look at its openers; the runtime, going, collects it.
+  app_test::EnvVar status(kStatus, "3");
+  pid_t pid = 0;
+  {
+    rt::Runtime runtime(config());
+    runtime.openUrl("https://example.com/c", "_blank");
+    ASSERT_TRUE(app_test::waitUntil([&] { return fs::exists(report()); }));
+    pid = readReport(report()).pid;
+    ASSERT_GT(pid, 0);
+    siginfo_t info{};
+    int waited;
+    while ((waited = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT)) < 0 && errno == EINTR) {
+    }
+    ASSERT_EQ(waited, 0) << "the opener was collected while the game played";
+  }
+  errno = 0;
+  EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD) << "the opener was left behind";
+}
+
 TEST_F(Opener, AFailureToldOfALongAddressTellsItsStartOnly) {
   // What is kept for an opener until it ends is bounded, whatever the page.
   app_test::EnvVar status(kStatus, "3");
@@ -377,6 +399,40 @@ TEST_F(Opener, AScriptRunWaitsForItsOpenersAndTellsAFailure) {
     EXPECT_EQ(r.out, c.told);
   }
 }
+
+/// Wakes the main thread's wait (app::wake()) if two minutes pass before it
+/// is stopped: a bound only, so that a wait that would sleep to an end far
+/// off fails its test rather than holds it.
+class WakeAfterABound {
+ public:
+  WakeAfterABound()
+      : thread_([this] {
+          std::unique_lock<std::mutex> lock(m_);
+          if (!cv_.wait_for(lock, std::chrono::minutes(2), [&] { return over_; })) {
+            woke_ = true;
+            app::wake();
+          }
+        }) {}
+  ~WakeAfterABound() { stop(); }
+  WakeAfterABound(const WakeAfterABound&) = delete;
+  WakeAfterABound& operator=(const WakeAfterABound&) = delete;
+  /// Stops it; whether it woke the wait.
+  bool stop() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      over_ = true;
+    }
+    cv_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    return woke_;
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool over_ = false, woke_ = false;
+  std::thread thread_;
+};
 
 /// Sets the hook called by the end of a run's wait for the openers while it
 /// stands.
@@ -523,6 +579,15 @@ TEST_F(Opener, TheEndOfARunSeesEachOpenerEndAndTellsItsFailureWithNoDescriptorTo
     const std::string bytes(kPages, 'x');
     released = ::write(give.fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(kPages);
   });
+  // The end's bound far past any machine's time, so that only its looks
+  // again, with nothing to wake it, see the openers end. Should it wait for
+  // its bound, a watchdog wakes it (so that the fault fails rather than
+  // hangs).
+  struct OpenerWait {
+    OpenerWait() { app::setOpenerWaitForTest(10 * 60 * 1000); }
+    ~OpenerWait() { app::setOpenerWaitForTest(app::kOpenerWaitMs); }
+  } wait;
+  WakeAfterABound watchdog;
   std::ostringstream out;
   {
     FewDescriptors none(0);
@@ -530,6 +595,7 @@ TEST_F(Opener, TheEndOfARunSeesEachOpenerEndAndTellsItsFailureWithNoDescriptorTo
     none.takeAll();
     app::finishRun(player, out, app::RunEnd{.tellSlowSave = false, .waitForOpeners = true});
   }
+  EXPECT_FALSE(watchdog.stop()) << "the end of the run saw the openers end only at its bound";
   EXPECT_TRUE(released) << "the end of the run did not wait for the openers";
   std::multiset<std::string> told;
   std::istringstream lines(out.str());

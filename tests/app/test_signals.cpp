@@ -1,8 +1,9 @@
 // How a stop signal reaches the player's waits: through the handler's pipe,
 // whichever thread takes it, so that a wait for input (or for the last store
 // writes) wakes at once; and a signal that comes once the last writes wait
-// on a slow disk ends the run at once, while one signal delivered twice at
-// once (as `timeout` sends it) is one request.
+// on a slow disk ends the run at once, while the signals that come before
+// (one delivered twice at once, as `timeout` sends it, or Ctrl-C pressed
+// three times) are one request.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -82,6 +83,17 @@ TEST(StopSignals, AWaitWakesForInputAndSleepsAgainOnceTheStopIsRead) {
   ::close(input[1]);
 }
 
+TEST(StopSignals, AWaitWithoutTheWakeUpsPipeLooksAgainAsWokenNotAsItsTimeOver) {
+  // Nothing would wake a wait without the pipe: it looks again every
+  // kLookAgainWithoutWakeUpMs, as woken, so that its caller waits on for
+  // what is left of its own time (the end of a run's quiet wait for its
+  // writes among them). Only a wait no longer than that ends as timed out.
+  app::NoWakeUpPipeForTest noPipe;
+  for (int ms : {-1, app::kLookAgainWithoutWakeUpMs + 1, 300, 60'000})
+    EXPECT_EQ(app::waitFor(-1, ms), app::Wake::Woken) << ms;
+  for (int ms : {0, app::kLookAgainWithoutWakeUpMs}) EXPECT_EQ(app::waitFor(-1, ms), app::Wake::Timeout) << ms;
+}
+
 /// Reads `fd` until `text` has come or the stream ends; all that was read.
 std::string readUntil(int fd, const std::string& text) {
   std::string got;
@@ -156,9 +168,10 @@ TEST(StopSignals, ASecondSignalWhileTheLastWritesWaitOnASlowDiskEndsTheRunAtOnce
   }
 }
 
-TEST(StopSignals, OneSignalDeliveredTwiceAtOnceIsOneRequestAndOnlyOneAfterTheWaitIsToldLeavesAtOnce) {
+TEST(StopSignals, TheSignalsBeforeTheWaitIsToldAreOneRequestAndOnlyOneAfterItLeavesAtOnce) {
   // The run's first store sync takes the stop signal twice, back to back, as
-  // the player and its process group get it from `timeout`: the run ends
+  // the player and its process group get it from `timeout` (or three times,
+  // as a player pressing Ctrl-C again before the wait is told): the run ends
   // and waits for its writes. A signal that comes once the end of the run
   // has waited past its quiet time (the disk's slowness told with --verbose,
   // not told without) leaves at once, the temporary data folder removed.
@@ -169,11 +182,13 @@ TEST(StopSignals, OneSignalDeliveredTwiceAtOnceIsOneRequestAndOnlyOneAfterTheWai
     bool verbose;
     Disk disk;
     bool signalOnceTheWaitIsTold;
+    int times = 2;  // delivered at once at the first sync
   };
   const Case cases[] = {
       {"twice at once, a quick disk", SIGTERM, false, Disk::Quick, false},
       {"twice at once, a slow disk, told", SIGHUP, true, Disk::SlowUntilTheWaitIsTold, false},
       {"twice at once, a slow disk, not told", SIGTERM, false, Disk::SlowUntilTheWaitIsTold, false},
+      {"three Ctrl-C before the wait is told, a slow disk", SIGINT, true, Disk::SlowUntilTheWaitIsTold, false, 3},
       {"once more after the told wait", SIGHUP, true, Disk::Stuck, true},
       {"once more after the quiet wait", SIGTERM, false, Disk::Stuck, true},
   };
@@ -199,8 +214,7 @@ TEST(StopSignals, OneSignalDeliveredTwiceAtOnceIsOneRequestAndOnlyOneAfterTheWai
       });
       rt::setFileStepHookForTest([&](rt::FileStep step, const fs::path&) {
         if (step != rt::FileStep::Sync || !first.exchange(false)) return 0;
-        ::raise(c.signal);
-        ::raise(c.signal);
+        for (int i = 0; i < c.times; ++i) ::raise(c.signal);
         if (c.disk == Disk::SlowUntilTheWaitIsTold)
           while (!told) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (c.disk == Disk::Stuck)

@@ -91,6 +91,10 @@ const Strings level5Dials = join({{"GOLV5fr7", "GOLV5fr8", "GOLV5fr1", "GOLV5fr1
                                    "LV5Num4", "LV5Num4", "wait 1"}});
 const Strings level6Hoe{"GOLV6fr5",  "GOLV6fr6", "GOLV6fr1",  "GOLV6fr14", "GOLV6fr15", "GOLV6fr1",
                         "GOLV6fr9",  "LV6asi1",  "GOLV6fr10", "GOLV6fr1",  "LV6asi3",   "LV6asi5"};
+const Strings level4Candle{"LV4tikud",  "GOLV4fr15", "GOLV4fr16", "GOLV4fr1",  "GOLV4fr12", "GOLV4fr13", "GOLV4fr14",
+                           "GOLV4fr1",  "GOLV4fr3",  "LV4asi5",   "GOLV4fr14", "GOLV4fr1",  "GOLV4fr17", "LV4asi5",
+                           "LV4tuli",   "LV4tuli",   "GOLV4fr1",  "GOLV4fr4",  "GOLV4fr5",  "LV4asi3",   "GOLV4fr6",
+                           "GOLV4fr7",  "LV4asi2",   "LV4asi4"};
 const Strings level6Bed = join({{"GOLV6fr3"}, repeat("LV6seier1", 3), repeat("LV6seier2", 6), {"wait 1"}});
 const Strings level9BoxCode = join(
     {{"GOLV9fr3", "LV9kastike_2"}, repeat("LV9nu1_2", 9), repeat("LV9nu2_2", 5), {"LV9nu3_2", "wait 1"}});
@@ -145,6 +149,12 @@ const std::vector<Moment>& moments() {
        "an empty slot"},
       {"Level03HammerMadeIntoSlot5", 3, join({level3Hammer, {"LV3asi3", "LV3asi5"}}), "slot 3", "broke the glass",
        "an empty slot"},
+      // An item used up says so in its slot, the parts of a combined item too.
+      {"Level03HammerHeadUsedUp", 3, level3Glass, "slot 3", "the hammer,", "an empty slot (the hammer head is used up)"},
+      {"Level03HammerHandleUsedUp", 3, level3Glass, "slot 5", "the hammer,",
+       "an empty slot (the hammer handle is used up)"},
+      {"Level03CleanerUsedUp", 3, level3Mirror, "slot 2", "soaked", "an empty slot (the cleaner is used up)"},
+      {"Level03RagUsedUp", 3, level3Mirror, "slot 4", "soaked", "an empty slot (the dry rag is used up)"},
       {"Level03HeadTakenByTheComputer", 3, {"GOLV3fr7", "GOLV3fr8"}, "view", "hammer part", "the computer"},
       {"Level03CabinetGlassBroken", 3, join({level3Glass, {"GOLV3fr1"}}), "GOLV3fr10", "behind its glass",
        "glass smashed"},
@@ -163,6 +173,10 @@ const std::vector<Moment>& moments() {
       {"Level07CordTaken", 7, {"GOLV7fr16", "LV7noor"}, "view", "with the cord", "lantern"},
       {"Level07NoteFishedOut", 7, join({level7Hook, {"GOLV7fr5", "LV7asi3", "LV7vaasist"}}), "LV7vaasist",
        "something pale", "the vase's narrow neck"},
+      {"Level07HookUsedUp", 7, join({level7Hook, {"GOLV7fr5", "LV7asi3", "LV7vaasist"}}), "slot 3", "a hook",
+       "an empty slot (the hook is used up)"},
+      {"Level07CordUsedUp", 7, join({level7Hook, {"GOLV7fr5", "LV7asi3", "LV7vaasist"}}), "slot 5", "a hook",
+       "an empty slot (the cord is used up)"},
       {"Level07NoteLeftOpenWhenTheHandleIsSelected", 7,
        join({level7Hook, {"GOLV7fr5", "LV7asi3", "LV7vaasist", "LV7asi4", "GOLV7fr1", "GOLV7fr18", "GOLV7fr19",
                           "GOLV7fr1", "LV7asi2"}}),
@@ -171,15 +185,22 @@ const std::vector<Moment>& moments() {
       {"Level02CabinetLeftOpen", 2, {"GOLV2fr11", "GOLV2fr12", "GOLV2fr1"}, "GOLV2fr11", "closed doors",
        "a small wall cabinet"},
       {"Level02TilePriedOff", 2, level2Tile, "GOLV2fr17", "a tile low", "side of the bath"},
+      // Level 4: the matches light the candle, which lights the dark cabinet.
+      {"Level04MatchesUsedUp", 4, level4Candle, "slot 2", "a box of matches", "an empty slot (the matches are used up)"},
+      {"Level04CandleUsedUp", 4, join({level4Candle, {"LV4asi4", "GOLV4fr8"}}), "slot 4", "a lit candle",
+       "an empty slot (the white candle is used up)"},
       // Level 5: the paper and the dials.
       {"Level05PaperBurnt", 5, join({level5Torch, {"GOLV5fr5", "LV5asi4", "GOLV5fr6", "GOLV5fr1"}}), "GOLV5fr5",
        "strip of paper", "a lit candle"},
       {"Level05DialsSolved", 5, level5Dials, "view", "four dials", "open chest"},
       // Level 6: the saw, the hoe, the clock lock and the ground.
       {"Level06SawTaken", 6, {"GOLV6fr5", "GOLV6fr6", "GOLV6fr1"}, "GOLV6fr5", "saw", "hook"},
-      {"Level06HoeMadeIntoSlot5", 6, level6Hoe, "slot 3", "used up", "an empty slot"},
+      {"Level06HoeMadeIntoSlot5", 6, level6Hoe, "slot 3", "the hoe is used up",
+       "an empty slot (the hoe head is used up)"},
       {"Level06HoeMadeIntoSlot3", 6, join({Strings(level6Hoe.begin(), level6Hoe.end() - 2), {"LV6asi5", "LV6asi3"}}),
-       "slot 5", "used up", "an empty slot"},
+       "slot 5", "the hoe is used up", "an empty slot (the stool leg is used up)"},
+      {"Level06HoeUsedUp", 6, join({level6Hoe, {"GOLV6fr16", "LV6asi5"}, repeat("LV6hitMe", 19)}), "slot 5",
+       "a hoe", "an empty slot (the stool leg is used up)"},
       {"Level06ClockLockOpen", 6, join({level6Bed, {"GOLV6fr3_2"}}), "GOLV6fr4_2", "held shut", "the bed's lid"},
       {"Level06GroundBroken", 6,
        join({level6Hoe, {"GOLV6fr16", "LV6asi5"}, repeat("LV6hitMe", 19), {"GOLV6fr1"}}), "GOLV6fr16", "hard-packed",

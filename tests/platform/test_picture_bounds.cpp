@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -408,6 +409,89 @@ TEST(PictureBounds, AGreyOrRgbPictureWithATransparentColourShowsItClear) {
     const Decoded reduced = decode(bytes, fit);
     ASSERT_NE(reduced.bitmap, nullptr) << what << ": " << reduced.error;
     EXPECT_EQ(pixelsOf(*reduced.bitmap), reducedOf(expected, w, h, 5, 4)) << what;
+  }
+}
+
+/// Writes `byte` over the stack below its caller, deeper than a decoder's
+/// frames reach: what a decoder then reads there that it never wrote is that
+/// byte.
+[[gnu::noinline]] void poisonStack(uint8_t byte) {
+  volatile uint8_t area[64 << 10];
+  for (size_t i = 0; i < sizeof area; ++i) area[i] = byte;
+}
+
+/// A palette picture of the pattern (its indices at the header's depth) with
+/// the pattern's first `entries` palette entries and, when `alphas` > 0, a
+/// transparency chunk of that many entries.
+std::string palettePng(const pb::PngHeader& h, size_t entries, size_t alphas) {
+  const std::string full = pb::honestPng(h);
+  const size_t plteAt = 33, plteEnd = plteAt + 12 + 3 * (size_t(1) << h.depth);  // after the signature and IHDR
+  std::string palette, transparency;
+  for (uint32_t i = 0; i < entries; ++i)
+    for (uint8_t v : pb::paletteEntry(i)) palette += static_cast<char>(v);
+  for (uint32_t i = 0; i < alphas; ++i) transparency += static_cast<char>(i * 53 + 11);
+  std::string png = full.substr(0, plteAt);
+  pb::pngChunk(png, "PLTE", palette);
+  if (alphas > 0) pb::pngChunk(png, "tRNS", transparency);
+  return png + full.substr(plteEnd);
+}
+
+TEST(PictureBounds, PaletteIndicesPastThePaletteAreOpaqueBlackEveryTime) {
+  // A palette may be shorter than its picture's indices reach: the entries
+  // given come out exactly (with their alpha, where a transparency chunk
+  // gives one), and every index past them is opaque black, whatever was on
+  // the stack before (poisoned with two different bytes).
+  size_t shortInRange = 0, pastThePalette = 0;
+  for (int depth : {1, 2, 4, 8}) {
+    const uint32_t reach = 1u << depth;
+    for (const pb::PngHeader& h : {pb::PngHeader{13, 7, depth, pb::Colour::Palette, false},
+                                   pb::PngHeader{9, 17, depth, pb::Colour::Palette, true},
+                                   pb::PngHeader{3, 2, depth, pb::Colour::Palette, false},
+                                   pb::PngHeader{1, 1, depth, pb::Colour::Palette, false}}) {
+      uint32_t highest = 0;
+      for (uint32_t y = 0; y < h.height; ++y)
+        for (uint32_t x = 0; x < h.width; ++x) highest = std::max(highest, pb::sampleAt(h, x, y, 0));
+      // Short palettes, whole ones, and one longer than the depth reaches.
+      for (size_t entries : std::set<size_t>{1, reach / 2 + 1, reach - 1, reach, 168, 256}) {
+        if (entries > reach && entries != 256) continue;
+        for (size_t alphas : std::set<size_t>{0, std::min<size_t>(entries, 2), entries}) {
+          const std::string what = describe(h) + ", " + std::to_string(entries) + " entries, " +
+                                   std::to_string(alphas) + " alphas";
+          if (highest < entries && entries < reach) ++shortInRange;
+          if (highest >= entries) ++pastThePalette;
+          std::vector<uint32_t> expected;
+          for (uint32_t y = 0; y < h.height; ++y)
+            for (uint32_t x = 0; x < h.width; ++x) {
+              const uint32_t i = pb::sampleAt(h, x, y, 0);
+              const auto e = pb::paletteEntry(i);
+              const uint32_t alpha = i < alphas ? uint8_t(i * 53 + 11) : 0xFF;
+              const uint32_t argb = alpha << 24 | uint32_t(e[0]) << 16 | uint32_t(e[1]) << 8 | e[2];
+              expected.push_back(i >= entries ? 0xFF000000u : alpha == 0 ? 0 : argb);
+            }
+          const std::string bytes = palettePng(h, entries, alphas);
+          for (uint8_t poison : {uint8_t(0x00), uint8_t(0xA5)}) {
+            poisonStack(poison);
+            const Decoded d = decode(bytes);
+            ASSERT_NE(d.bitmap, nullptr) << what << ": " << d.error;
+            ASSERT_EQ(pixelsOf(*d.bitmap), expected) << what << ", the stack poisoned with " << int(poison);
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(shortInRange, 0u);
+  EXPECT_GT(pastThePalette, 0u);
+  // A palette of no entries, none at all, or a transparency chunk longer
+  // than the palette: no picture.
+  const pb::PngHeader h{13, 7, 8, pb::Colour::Palette, false};
+  std::string noPalette = palettePng(h, 4, 0);
+  noPalette.erase(33, 12 + 12);
+  for (const auto& [what, bytes] : {std::pair<std::string, std::string>{"no entries", palettePng(h, 0, 0)},
+                                    {"no palette", noPalette},
+                                    {"more alphas than entries", palettePng(h, 4, 5)}}) {
+    const Decoded d = decode(bytes);
+    EXPECT_EQ(d.bitmap, nullptr) << what;
+    EXPECT_EQ(d.error.rfind("Error #2124: Loaded file is an unknown type.", 0), 0u) << what << ": " << d.error;
   }
 }
 
