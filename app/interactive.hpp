@@ -38,8 +38,10 @@ struct InteractiveOptions {
 };
 
 /// Reads commands from `options.input` until quit, the input's end or a stop
-/// signal; draws on standard output; returns the exit code (0). A number
-/// typed always means what the screen drawn last numbered: a screen that
+/// signal; draws on standard output; returns the exit code (0). A line
+/// typed on a terminal (`prompt`) means the screen drawn when it came in, its
+/// numbers and its full-screen ad, however many lines or waits run before
+/// it; a piped command means the screen drawn when it runs. A screen that
 /// changes by itself is drawn at most every kRedrawGapMs, and until it is,
 /// the numbers keep to the one on the terminal.
 int runInteractive(Player& player, const InteractiveOptions& options);
