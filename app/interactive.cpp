@@ -55,7 +55,8 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
   // The screen on the terminal. A line typed on a terminal keeps the one
   // drawn when it came in; piped commands mean the one drawn when they run.
   std::shared_ptr<const Screen> shown;
-  StyledText drawn;
+  StyledText drawn;        // the screen drawn last, without the answer under it
+  std::string drawnAnswer;  // the answer under it or, when left out, above it
   Terminal term(std::cout, options.colour);
   auto drawnAt = clock.now();
   bool dirty = true;
@@ -91,8 +92,8 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
   auto draw = [&](bool force) {
     std::shared_ptr<const Screen> now = player.sharedScreen();
     StyledText text = render(*now, player.since(), RenderOptions{options.trace});
-    if (!status.empty()) text << (status.back() == '\n' ? status : status + "\n");
-    if (text == drawn && !force) {
+    std::string answer = status.empty() || status.back() == '\n' ? status : status + "\n";
+    if (text == drawn && answer == drawnAnswer && !force) {
       // What it holds is on the screen already, notices too; the numbers
       // mean the same things.
       shown = std::move(now);
@@ -114,10 +115,15 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
     else if (!drawn.empty())
       term << "\n";
     term << text;
+    // The answer stands under the screen its command drew, and under every
+    // later one on a terminal that is cleared; output that keeps what was
+    // drawn has it once already.
+    if (options.redraw || force || answer != drawnAnswer) term << answer;
     if (options.prompt) term << "> ";
     term.flush();
     lineStart = !options.prompt;
     drawn = std::move(text);
+    drawnAnswer = std::move(answer);
     drawnAt = clock.now();
     // The notices in the window have been drawn once: the next command
     // may clear them.

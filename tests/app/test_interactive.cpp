@@ -233,6 +233,24 @@ TEST_F(Interactive, ATouchTypedBeforeAFullScreenAdIsDrawnDoesNotCloseIt) {
   }
 }
 
+TEST_F(Interactive, TheAnswerToACommandIsPrintedOnceWhereTheOutputIsKept) {
+  // The help is asked for; then the lever moves by itself (as the banner
+  // that comes in a moment later): a screen that clears the terminal has the
+  // help under the new screen too, one kept below the last has it once.
+  struct Case {
+    bool redraw;
+    size_t helps;
+  } cases[] = {{false, 1}, {true, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.redraw);
+    clip("lever").gotoAndStop(1);
+    runtime_->setTimeout([this] { clip("lever").nextFrame(); }, 100);
+    const auto out = play({typed(0, "help\n"), endOfInput(1000)}, {.redraw = c.redraw, .prompt = true});
+    EXPECT_EQ(app_test::count(out, "a lever — frame 2/3"), 1u) << out;
+    EXPECT_EQ(app_test::count(out, "help                      this text"), c.helps) << out;
+  }
+}
+
 TEST_F(Interactive, OnATerminalQuitAndTheInputsEndLeaveAtOnceWhileAPipedWaitIsKept) {
   struct Case {
     const char* name;
