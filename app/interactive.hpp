@@ -25,7 +25,8 @@ class LoopClock {
 
 struct InteractiveOptions {
   bool colour = false;  // ANSI colours
-  bool redraw = false;  // clear the terminal before each screen (a terminal on output)
+  bool redraw = false;  // clear the terminal before each screen (a terminal on output); the
+                        // answer to a command then stands under each, else only under the first
   bool prompt = false;  // a terminal on input: a prompt is shown, and `quit` or the
                         // input's end leave at once, even while a wait runs
   bool trace = false;   // show the trace lines on the screen
