@@ -10,6 +10,7 @@
 #include <chrono>
 #include <deque>
 #include <iostream>
+#include <memory>
 
 namespace app {
 namespace {
@@ -20,8 +21,15 @@ class RealClock final : public LoopClock {
   Wake wait(int fd, int timeoutMs) override { return waitFor(fd, timeoutMs); }
 };
 
-bool isQuit(const std::string& line) {
-  auto parsed = parseLine(line);
+/// A line read from the input and, when typed on a terminal, the screen
+/// drawn when it came: the one its numbers and the ad it may close are of.
+struct Line {
+  std::string text;
+  std::shared_ptr<const Screen> typedOn;
+};
+
+bool isQuit(const Line& line) {
+  auto parsed = parseLine(line.text);
   auto* c = std::get_if<Command>(&parsed);
   return c && c->kind == Command::Kind::Quit;
 }
@@ -38,14 +46,17 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
   // As on a phone: a touch on a full-screen ad closes the ad and goes no
   // further.
   player.setTouchThroughAd(false);
-  std::deque<std::string> pending;
+  std::deque<Line> pending;
   std::string partial;
   bool eof = false;
   bool mayRun = true;      // one command per frame, so piped commands see the game move on
   uint64_t holdUntil = 0;  // a wait holds the next command until this frame
   std::string status;      // the answer to the last command
-  Screen shown;            // the screen on the terminal, which the numbers typed refer to
-  StyledText drawn;
+  // The screen on the terminal. A line typed on a terminal keeps the one
+  // drawn when it came in; piped commands mean the one drawn when they run.
+  std::shared_ptr<const Screen> shown;
+  StyledText drawn;        // the screen drawn last, without the answer under it
+  std::string drawnAnswer;  // the answer under it or, when left out, above it
   Terminal term(std::cout, options.colour);
   auto drawnAt = clock.now();
   bool dirty = true;
@@ -53,6 +64,7 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
   // the prompt, until the echo of a line typed after it.
   bool lineStart = true;
 
+  auto typedOn = [&] { return options.prompt ? shown : nullptr; };
   auto readInput = [&] {
     char buf[4096];
     const ssize_t got = ::read(options.input, buf, sizeof buf);
@@ -63,11 +75,11 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
       if (options.echo) lineStart = buf[got - 1] == '\n';
       partial.append(buf, static_cast<size_t>(got));
       for (size_t nl; (nl = partial.find('\n')) != std::string::npos;) {
-        pending.push_back(partial.substr(0, nl));
+        pending.push_back(Line{partial.substr(0, nl), typedOn()});
         partial.erase(0, nl + 1);
       }
     }
-    if (eof && !partial.empty()) pending.push_back(std::exchange(partial, {}));
+    if (eof && !partial.empty()) pending.push_back(Line{std::exchange(partial, {}), typedOn()});
   };
   auto inputWaits = [&] {
     pollfd p{options.input, POLLIN, 0};
@@ -78,13 +90,13 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
   auto lineWaits = [&] { return (!pending.empty() && runtime.frameCount() >= holdUntil) || inputWaits(); };
 
   auto draw = [&](bool force) {
-    const Screen& now = player.screen();
-    StyledText text = render(now, player.since(), RenderOptions{options.trace});
-    if (!status.empty()) text << (status.back() == '\n' ? status : status + "\n");
-    if (text == drawn && !force) {
+    std::shared_ptr<const Screen> now = player.sharedScreen();
+    StyledText text = render(*now, player.since(), RenderOptions{options.trace});
+    std::string answer = status.empty() || status.back() == '\n' ? status : status + "\n";
+    if (text == drawn && answer == drawnAnswer && !force) {
       // What it holds is on the screen already, notices too; the numbers
       // mean the same things.
-      shown = now;
+      shown = std::move(now);
       player.takeNewNotices();
       dirty = false;
       return;
@@ -94,18 +106,24 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
       dirty = true;
       return;
     }
-    // A line typed before this screen is drawn has its echo above it.
-    if (options.echo && inputWaits()) readInput();
-    shown = now;
+    // A line typed before this screen is drawn has its echo above it, and
+    // means the screen before.
+    if ((options.echo || options.prompt) && inputWaits()) readInput();
+    shown = std::move(now);
     if (options.redraw)
       term.clearScreen();
     else if (!drawn.empty())
       term << "\n";
     term << text;
+    // The answer stands under the screen its command drew, and under every
+    // later one on a terminal that is cleared; output that keeps what was
+    // drawn has it once already.
+    if (options.redraw || force || answer != drawnAnswer) term << answer;
     if (options.prompt) term << "> ";
     term.flush();
     lineStart = !options.prompt;
     drawn = std::move(text);
+    drawnAnswer = std::move(answer);
     drawnAt = clock.now();
     // The notices in the window have been drawn once: the next command
     // may clear them.
@@ -113,8 +131,8 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
     dirty = false;
   };
 
-  auto run = [&](const std::string& line) -> bool {
-    auto parsed = parseLine(line);
+  auto run = [&](const Line& line) -> bool {
+    auto parsed = parseLine(line.text);
     if (auto* e = std::get_if<ParseError>(&parsed)) {
       status = "? " + e->message;
       return true;
@@ -143,7 +161,7 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
         if (c->frames > 1) status = "(waiting " + std::to_string(c->frames) + " frames)";
         break;
       default: {
-        auto r = player.act(*c, &shown);
+        auto r = line.typedOn ? player.act(*c, line.typedOn.get(), true) : player.act(*c, shown.get());
         if (!r.ok) status = "? " + r.seen;
         break;
       }
@@ -168,7 +186,7 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
     // commands keep their waits, so that they play the same everywhere.
     if (options.prompt && held && (eof || std::any_of(pending.begin(), pending.end(), isQuit))) break;
     if (!pending.empty() && mayRun && !held) {
-      std::string line = std::move(pending.front());
+      Line line = std::move(pending.front());
       pending.pop_front();
       if (!run(line)) break;
       mayRun = false;

@@ -25,7 +25,8 @@ class LoopClock {
 
 struct InteractiveOptions {
   bool colour = false;  // ANSI colours
-  bool redraw = false;  // clear the terminal before each screen (a terminal on output)
+  bool redraw = false;  // clear the terminal before each screen (a terminal on output); the
+                        // answer to a command then stands under each, else only under the first
   bool prompt = false;  // a terminal on input: a prompt is shown, and `quit` or the
                         // input's end leave at once, even while a wait runs
   bool trace = false;   // show the trace lines on the screen
@@ -38,8 +39,10 @@ struct InteractiveOptions {
 };
 
 /// Reads commands from `options.input` until quit, the input's end or a stop
-/// signal; draws on standard output; returns the exit code (0). A number
-/// typed always means what the screen drawn last numbered: a screen that
+/// signal; draws on standard output; returns the exit code (0). A line
+/// typed on a terminal (`prompt`) means the screen drawn when it came in, its
+/// numbers and its full-screen ad, however many lines or waits run before
+/// it; a piped command means the screen drawn when it runs. A screen that
 /// changes by itself is drawn at most every kRedrawGapMs, and until it is,
 /// the numbers keep to the one on the terminal.
 int runInteractive(Player& player, const InteractiveOptions& options);

@@ -140,9 +140,11 @@ bool Player::knownName(const std::string& name) {
   return movieNames_.count(name) != 0;
 }
 
-Outcome Player::act(const Command& c, const Screen* shown) {
+Outcome Player::act(const Command& c, const Screen* shown, bool typedOn) {
   bool press = c.kind == Command::Kind::Touch || c.kind == Command::Kind::Down;
   if (press && rt::AdMob::state().interstitialShowing) {
+    // The player did not see it: the touch was meant for the game under it.
+    if (typedOn && shown && !shown->ads.fullScreen) return Outcome::fail(kAdCameUp);
     rt::AdMob::closeInterstitial();
     if (!touchThroughAd_) {
       since_.notes.push_back(kAdClosedOnly);
@@ -234,7 +236,7 @@ Outcome Player::touch(const Command& c, const Screen* shown) {
 
 const Screen& Player::screenOf(const Fingerprint& now) {
   if (!screen_ || screenPrint_ != now) {
-    screen_ = buildScreen(runtime_);
+    screen_ = std::make_shared<const Screen>(buildScreen(runtime_));
     screenPrint_ = now;
   }
   return *screen_;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -60,8 +61,11 @@ class Player {
   /// caller's. Screen numbers are read from `shown`, or from the current
   /// screen when it is null. A touch or a press while a full-screen ad covers
   /// the game closes the ad; whether it then reaches the game is
-  /// setTouchThroughAd's.
-  Outcome act(const Command& c, const Screen* shown = nullptr);
+  /// setTouchThroughAd's. When `typedOn`, the command was typed on `shown`:
+  /// an ad that covers the game now but not on that screen came up after
+  /// the player saw it, and the touch is not acted on (kAdCameUp); one that
+  /// was on it and has gone since takes nothing, the touch goes to the game.
+  Outcome act(const Command& c, const Screen* shown = nullptr, bool typedOn = false);
   /// Whether a touch that closes a full-screen ad goes on to the game (a
   /// script's playthrough, which reads the same whatever the ad network
   /// fills) or closes the ad only, as on a phone (the interactive player).
@@ -72,6 +76,12 @@ class Player {
   /// The current screen: built anew only when what it is drawn from
   /// changed since it was last built.
   const Screen& screen() { return screenOf(screenFingerprint(runtime_)); }
+  /// The current screen, shared: whoever holds it keeps it as it is now (the
+  /// screen a player typed on), without a copy.
+  std::shared_ptr<const Screen> sharedScreen() {
+    screen();
+    return screen_;
+  }
 
   /// Whether the game's trace lines are shown (--trace): only then does a
   /// touch that only traces show something, and count as doing something.
@@ -111,7 +121,7 @@ class Player {
   std::vector<std::string> unprinted_;
   std::set<std::string> movieNames_;
   /// The screen last built, and the fingerprint it was built from.
-  std::optional<Screen> screen_;
+  std::shared_ptr<const Screen> screen_;
   Fingerprint screenPrint_;
   /// The game's two stores, as snapshot() reads them.
   std::array<rt::SharedObject*, 2> stores_{};
@@ -135,6 +145,10 @@ void settleAndTick(rt::Runtime& runtime, int frames);
 
 /// The player's remark on a touch that closed a full-screen ad only.
 inline constexpr const char* kAdClosedOnly = "You closed the full-screen ad; the touch went no further.";
+/// Why a touch typed on a screen without a full-screen ad, which covers the
+/// game now, was not acted on.
+inline constexpr const char* kAdCameUp =
+    "a full-screen ad came up after the screen you typed on: the touch was not acted on (a touch closes the ad)";
 
 /// How long the end of a run waits quietly for the last store writes before
 /// it says that progress is being saved; a stop signal from then on leaves

@@ -301,6 +301,29 @@ TEST_F(Digest, OneByteOfATextOrOneNumberChangedAloneAlwaysChangesIt) {
   EXPECT_EQ(app::screenFingerprint(*runtime_).drawn, start);
 }
 
+// A text that changes only its length changes what the screen is drawn
+// from: short texts that share their first, middle and last bytes, or whose
+// added bytes are zero, differ by their length alone.
+TEST_F(Digest, ATextChangedInLengthAloneChangesIt) {
+  using namespace std::string_literals;
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "\0"s}, {"1", "11"}, {"11", "111"}, {"a", "aaa"}, {"abcd", "abcd\0"s}, {"abc\0"s, "abc\0\0\0\0"s},
+      {"abcdefg", "abcdefg\0"s}, {"abcdefgh", "abcdefgh\0"s}, {"abcdefghijklmno", "abcdefghijklmno\0"s},
+  };
+  auto& note = root_->child<rt::TextField>("note");
+  auto& deco = root_->child("deco");
+  for (std::string* text : {&note.text, &deco.name, &deco.description}) {
+    const std::string kept = *text;
+    for (const auto& [shorter, longer] : cases) {
+      *text = shorter;
+      const uint64_t before = app::screenFingerprint(*runtime_).drawn;
+      *text = longer;
+      EXPECT_NE(app::screenFingerprint(*runtime_).drawn, before) << shorter.size() << " to " << longer.size();
+    }
+    *text = kept;
+  }
+}
+
 // A number on the screen the player last saw stands for what stands there
 // now: an object taken away and another just like it put in its place, at
 // the same address (the screen's digest cannot tell the two apart), is

@@ -22,9 +22,12 @@
 #include <thread>
 #include <vector>
 
+#include "app/game.hpp"
 #include "app/interactive.hpp"
 #include "app/signals.hpp"
 #include "fixture.hpp"
+#include "platform/admob.hpp"
+#include "platform/device.hpp"
 
 namespace {
 
@@ -131,19 +134,26 @@ std::string drawnByTheLoop(std::string out, const std::string& newline = "\n") {
   return out;
 }
 
+/// Plays `keys` in the terminal loop on `player`; what it drew. `clock`
+/// points to the loop's clock while it runs.
+std::string playOn(app::Player& player, std::vector<Key> keys, app::InteractiveOptions options,
+                   KeysOnTime** clock = nullptr) {
+  app::StopSignals watch;
+  KeysOnTime keysOnTime(std::move(keys));
+  if (clock) *clock = &keysOnTime;
+  options.input = keysOnTime.input();
+  options.clock = &keysOnTime;
+  CapturedOut out;
+  EXPECT_EQ(app::runInteractive(player, options), 0);
+  if (clock) *clock = nullptr;
+  return out.text();
+}
+
 class Interactive : public app_test::PlayerTest {
  protected:
   /// Plays `keys` in the terminal loop; what it drew.
   std::string play(std::vector<Key> keys, app::InteractiveOptions options = {}) {
-    app::StopSignals watch;
-    KeysOnTime clock(std::move(keys));
-    clock_ = &clock;
-    options.input = clock.input();
-    options.clock = &clock;
-    CapturedOut out;
-    EXPECT_EQ(app::runInteractive(*player_, options), 0);
-    clock_ = nullptr;
-    return out.text();
+    return playOn(*player_, std::move(keys), options, &clock_);
   }
   KeysOnTime* clock_ = nullptr;  // while play() runs
 };
@@ -177,6 +187,70 @@ TEST_F(Interactive, ANumberMeansWhatTheScreenOnTheTerminalNumbered) {
   }
 }
 
+TEST_F(Interactive, ANumberTypedDuringAWaitMeansTheScreenDrawnWhenItWasTyped) {
+  // The lever is number 2 when "2" is typed during the wait; then the lamp
+  // takes touches, and the screen drawn by itself before the wait ends
+  // numbers it 2 and the lever 3.
+  bool lampTouched = false;
+  runtime_->setTimeout([&] { on(root_->child("deco"), [&] { lampTouched = true; }); }, 200);
+  const auto out = play({typed(0, "wait 30\n"), typed(100, "2\n"), endOfInput(2000)}, {.prompt = true});
+  ASSERT_NE(out.find("2  deco"), std::string::npos) << out;
+  EXPECT_FALSE(lampTouched) << out;
+  EXPECT_EQ(clip("lever").currentFrame(), 2) << out;
+}
+
+TEST_F(Interactive, ATouchTypedBeforeAFullScreenAdIsDrawnDoesNotCloseIt) {
+  // The ad comes up 100 ms after the first screen, which is drawn again no
+  // sooner than 250 ms after it.
+  struct Case {
+    Key key;
+    bool adAfter;  // the ad still covers the game at the end
+    int frameAfter;  // of the main timeline
+    const char* said;
+    const char* notSaid;
+  } cases[] = {
+      // Typed on the screen without the ad: neither the game nor the ad takes it.
+      {typed(110, "touch go\n"), true, 1, app::kAdCameUp, app::kAdClosedOnly},
+      // Typed on the screen that shows the ad: it closes the ad only.
+      {typed(400, "touch go\n"), false, 1, app::kAdClosedOnly, app::kAdCameUp},
+      // Both typed on it: the first closes the ad, the second reaches the game.
+      {typed(400, "touch go\ntouch go\n"), false, 2, app::kAdClosedOnly, app::kAdCameUp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key.text + " at " + std::to_string(c.key.atMs));
+    root_->gotoAndStop(1);
+    rt::AdMob::resetForRuntime();
+    rt::AdMob::init("unit");
+    rt::AdMob::loadInterstitial("unit", false);
+    runtime_->advanceTime(1000);
+    ASSERT_TRUE(rt::AdMob::isInterstitialReady());
+    runtime_->setTimeout([] { rt::AdMob::showPendingInterstitial(); }, 100);
+    const auto out = play({c.key, endOfInput(c.key.atMs + 1000)}, {.prompt = true});
+    EXPECT_EQ(rt::AdMob::state().interstitialShowing, c.adAfter) << out;
+    EXPECT_EQ(root_->currentFrame(), c.frameAfter) << out;
+    EXPECT_NE(out.find(c.said), std::string::npos) << out;
+    EXPECT_EQ(out.find(c.notSaid), std::string::npos) << out;
+  }
+}
+
+TEST_F(Interactive, TheAnswerToACommandIsPrintedOnceWhereTheOutputIsKept) {
+  // The help is asked for; then the lever moves by itself (as the banner
+  // that comes in a moment later): a screen that clears the terminal has the
+  // help under the new screen too, one kept below the last has it once.
+  struct Case {
+    bool redraw;
+    size_t helps;
+  } cases[] = {{false, 1}, {true, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.redraw);
+    clip("lever").gotoAndStop(1);
+    runtime_->setTimeout([this] { clip("lever").nextFrame(); }, 100);
+    const auto out = play({typed(0, "help\n"), endOfInput(1000)}, {.redraw = c.redraw, .prompt = true});
+    EXPECT_EQ(app_test::count(out, "a lever — frame 2/3"), 1u) << out;
+    EXPECT_EQ(app_test::count(out, "help                      this text"), c.helps) << out;
+  }
+}
+
 TEST_F(Interactive, OnATerminalQuitAndTheInputsEndLeaveAtOnceWhileAPipedWaitIsKept) {
   struct Case {
     const char* name;
@@ -200,9 +274,14 @@ TEST_F(Interactive, OnATerminalQuitAndTheInputsEndLeaveAtOnceWhileAPipedWaitIsKe
     EXPECT_LE(runtime_->frameCount() - start, c.frames) << out;
     EXPECT_GE(runtime_->frameCount() - start, c.atLeast) << out;
   }
-  // Without a wait, commands typed before the end all run.
-  const auto out = play({typed(0, "touch lever\nlook\n"), endOfInput(0)}, {.prompt = true});
-  EXPECT_EQ(clip("lever").currentFrame(), 2) << out;
+  // Without a wait, commands typed before the end all run, a last line
+  // without its newline too.
+  for (const char* keys : {"touch lever\nlook\n", "look\ntouch lever"}) {
+    SCOPED_TRACE(keys);
+    clip("lever").gotoAndStop(1);
+    const auto out = play({typed(0, keys), endOfInput(0)}, {.prompt = true});
+    EXPECT_EQ(clip("lever").currentFrame(), 2) << out;
+  }
 }
 
 TEST_F(Interactive, TheGamesLastLineIsEndedOnce) {
@@ -247,6 +326,30 @@ TEST_F(Interactive, ALineTypedWhileACommandRunsHasItsEchoAboveTheNextScreen) {
   const auto out = drawnByTheLoop(play({typed(100, "touch lever\n")}, {.redraw = true, .prompt = true, .echo = true}));
   EXPECT_EQ(clip("lever").currentFrame(), 2) << out;
   EXPECT_EQ(out.substr(out.size() - 4), "\n> \n") << out;
+}
+
+// Lines typed at once all mean the screen drawn when they were typed: on
+// the main menu, "4" opens the options panel, and the "7" typed with it is
+// the menu's store button (numbered 7 there), not the panel's music switch,
+// numbered 7 on the screen the "4" drew.
+TEST(InteractiveGame, LinesTypedTogetherMeanTheScreenTheyWereTypedOn) {
+  const auto dir = app_test::freshDir();
+  {
+    app::GameConfig config;
+    config.device = *rt::deviceProfile("phone-en");
+    config.dataDir = dir;
+    config.ads.mode = rt::AdSettings::Never;
+    app::Game game(std::move(config));
+    app::Player player(game.runtime());
+    app::settleAndTick(game.runtime(), 1);
+    ASSERT_EQ(player.screen().entry(7)->path, "sys_store");
+    const auto out = playOn(player, {typed(100, "4\n7\n"), endOfInput(1000)}, {.prompt = true});
+    auto* music = dynamic_cast<rt::MovieClip*>(game.runtime().root()->find("valikud.mySoundButton"));
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music->currentFrame(), 1) << out;
+    EXPECT_NE(out.find("Opened:"), std::string::npos) << out;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 /// The player on a terminal of its own (a pseudo-terminal), as a person
