@@ -176,10 +176,10 @@ std::string gamesList(int n) {
 
 TEST_F(IconTest, ASlowFirstIconHoldsBackNoOtherAndThoseEndedTogetherAreActedOnInTheStripsOrder) {
   // The first of four icons is held at the server. The other three end
-  // (in whatever order the server sends them) before the next frame: that
-  // frame asks for their pictures, in the strip's order, and the one after it
-  // shows them, while the first is still on its way. Then the first arrives,
-  // fails, or its tile goes.
+  // before the next frame, the second last: that frame asks for their
+  // pictures, in the strip's order, and the one after it shows them, while
+  // the first is still on its way. Then the first arrives, fails, or its
+  // tile goes.
   enum class First { Arrives, IsNotFound, TileGoes };
   for (First first : {First::IsNotFound, First::Arrives, First::TileGoes}) {
     SCOPED_TRACE(static_cast<int>(first));
@@ -189,14 +189,20 @@ TEST_F(IconTest, ASlowFirstIconHoldsBackNoOtherAndThoseEndedTogetherAreActedOnIn
     for (int i = 1; i < 4; ++i) server_.icon("i" + std::to_string(i) + ".png", kPng);
     if (first != First::IsNotFound) server_.icon("i0.png", kPng);  // (not found until then)
     server_.holdIcon("i0.png");
+    server_.holdIcon("i1.png");
     start(gamesList(4));
     tickUntil([&] { return tile(3) != nullptr; });
     ASSERT_NE(tile(3), nullptr);
-    // The three outcomes are queued, whole, for the main thread.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (runtime_->queuedDeliveries() < 3 && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(runtime_->queuedDeliveries(), 3u);
+    // Waits until so many outcomes are queued, whole, for the main thread.
+    auto queued = [&](size_t n) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+      while (runtime_->queuedDeliveries() < n && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return runtime_->queuedDeliveries();
+    };
+    ASSERT_EQ(queued(2), 2u);
+    server_.letGo("i1.png");
+    ASSERT_EQ(queued(3), 3u);
     runtime_->tick();
     runtime_->pictureWorkers().waitIdle();
     runtime_->tick();
