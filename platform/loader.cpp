@@ -880,7 +880,11 @@ void Loader::start(Work work) {
         self->job_.reset();
         deliver(info, self, std::move(out.picture), out.error);
       };
-      job->handoff.handOver(std::move(deliverIt));
+      try {
+        job->handoff.handOver(std::move(deliverIt));
+      } catch (...) {
+        // No memory to queue it: the outcome is lost, its file is written all the same.
+      }
       if (gHooks.handedOn) gHooks.handedOn(work.url);
       work.save(std::move(toSave), [&rt](std::string line) { rt.post([line = std::move(line)] { trace(line); }); });
     });

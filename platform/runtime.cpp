@@ -190,7 +190,8 @@ void Runtime::tick() {
   // What other threads queue from now on (the outcome of work this frame
   // starts, however soon it is done) waits for the next frame.
   // One store a frame, never reset: what arrives between two frames carries
-  // the frame before, which the next frame does not hold back. (The work a
+  // the frame before, which the next frame does not hold back, and is ordered
+  // with what arrived while that frame ran (postDelivery). (The work a
   // frame hands to another thread is handed after this store, so that
   // thread reads this frame's number or a later one.)
   running_.store(frames_, std::memory_order_release);
@@ -354,7 +355,7 @@ void Runtime::runQueue(size_t deliveries, uint64_t heldBack, bool keepDeliveries
   work.swap(queue_);
   lock.unlock();
   if (!keepDeliveries) orderDeliveries(work, heldBack);
-  auto isHeld = [heldBack](const Queued& q) { return heldBack != 0 && q.fromElsewhere && q.arrivedIn == heldBack; };
+  auto isHeld = [heldBack](const Queued& q) { return arrivedWhile(q, heldBack); };
   // What the budget leaves, then what arrived while the frame ran: each
   // thread's work keeps its order (what a thread queued while the frame ran
   // came after all it had queued before).
@@ -394,7 +395,7 @@ void Runtime::orderDeliveries(std::deque<Queued>& work, uint64_t heldBack) {
   bool ordered = true;
   for (size_t i = 0; i < work.size(); ++i) {
     const Queued& q = work[i];
-    if (!q.delivery || (heldBack != 0 && q.fromElsewhere && q.arrivedIn == heldBack)) continue;
+    if (!q.delivery || arrivedWhile(q, heldBack)) continue;
     if (!places.empty() && before(q, work[places.back()])) ordered = false;
     places.push_back(i);
   }

@@ -289,9 +289,9 @@ class Runtime {
   void runDueTimers();
   /// Runs queued work in order (the deliveries in their own order, see
   /// postDelivery), stopping before the delivery past `deliveries`; what
-  /// another thread queued while frame `heldBack` ran (not 0) is kept, in its
-  /// place, for the next, and so is every delivery with `keepDeliveries` (the
-  /// rest runs past them).
+  /// another thread queued while frame `heldBack` ran (not 0) is kept for the
+  /// next, after what the budget leaves, and so is every delivery with
+  /// `keepDeliveries` (the rest runs past them).
   void runQueue(size_t deliveries, uint64_t heldBack = 0, bool keepDeliveries = false);
   void dispatchMouse(DisplayObject& target, const char* type);
 
@@ -330,6 +330,10 @@ class Runtime {
   };
   /// Queues work for the main thread, noting the frame it arrives in.
   void enqueue(std::function<void()> fn, bool delivery, uint64_t ticket);
+  /// Whether another thread queued it while frame `frame` ran (not 0).
+  static bool arrivedWhile(const Queued& q, uint64_t frame) {
+    return frame != 0 && q.fromElsewhere && q.arrivedIn == frame;
+  }
   /// Puts the deliveries that `work`'s run may deliver (none held back for
   /// frame `heldBack`) in their order, in the places they hold among the rest.
   static void orderDeliveries(std::deque<Queued>& work, uint64_t heldBack);
