@@ -7,7 +7,7 @@
 
 namespace rt::detail {
 
-Handoff::Handoff(Runtime& runtime) : runtime_(runtime), mark_(runtime) {}
+Handoff::Handoff(Runtime& runtime) : runtime_(runtime), ticket_(runtime.takeTicket()), mark_(runtime) {}
 
 bool Handoff::abandoned() const {
   std::lock_guard<std::mutex> lock(m_);
@@ -18,7 +18,7 @@ bool Handoff::handOver(std::function<void()> deliver) {
   std::lock_guard<std::mutex> lock(m_);
   if (abandoned_ || handedOver_) return false;  // the owner has settled the runtime's count
   handedOver_ = true;
-  runtime_.postDelivery(std::move(deliver));
+  runtime_.postDelivery(ticket_, std::move(deliver));
   mark_.release();
   return true;
 }

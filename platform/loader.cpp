@@ -10,12 +10,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <string_view>
 #include <utility>
@@ -800,83 +798,6 @@ struct Loader::Work {
   }
 };
 
-/// The outcomes of a runtime's loads on the workers, handed to the main
-/// thread in the order the loads started, whichever worker ends first. Each
-/// load takes a place as it starts. An outcome whose load's turn has not
-/// come waits here, still counted as the runtime's outstanding work, and is
-/// handed on by the worker that ends the last load before it: every outcome
-/// is queued from a worker as before (a frame never gets one of the work it
-/// started), one queue entry each (the frame's budget counts them as
-/// before). A load that fails has its failure handed on in its turn; one
-/// given up still ends its work (stopping at its next step) and lets those
-/// behind it go then. Every place is settled: by its work's end, or when its
-/// work goes without running.
-class detail::PictureOrder {
- public:
-  class Place {
-   public:
-    Place() = default;
-    Place(const Place&) = delete;
-    Place& operator=(const Place&) = delete;
-    /// Settles with nothing to hand over, if not settled yet.
-    ~Place() { settle({}); }
-    /// Once, from any thread: `handOver` (which must not block) is called in
-    /// this load's turn, here or on the thread that settles the last place
-    /// before it; an empty one hands nothing over.
-    void settle(std::function<void()> handOver) noexcept {
-      if (settled_) return;
-      settled_ = true;
-      PictureOrder& order = *order_;
-      std::lock_guard<std::mutex> lock(order.m_);
-      Turn& turn = order.turns_[at_ - order.first_];
-      turn.settled = true;
-      turn.handOver = std::move(handOver);
-      // Handed on under the lock, so that they are queued in their order.
-      while (!order.turns_.empty() && order.turns_.front().settled) {
-        std::function<void()> next = std::move(order.turns_.front().handOver);
-        order.turns_.pop_front();
-        ++order.first_;
-        try {
-          if (next) next();
-        } catch (...) {
-          // No memory to queue it: that outcome is lost, not those behind it.
-        }
-      }
-    }
-
-   private:
-    friend class PictureOrder;
-    std::shared_ptr<PictureOrder> order_;
-    uint64_t at_ = 0;
-    bool settled_ = true;  // until it has its place
-  };
-
-  /// Main thread: the place of a load starting now.
-  static std::shared_ptr<Place> take(const std::shared_ptr<PictureOrder>& order) {
-    auto place = std::make_shared<Place>();
-    std::lock_guard<std::mutex> lock(order->m_);
-    order->turns_.emplace_back();
-    place->order_ = order;
-    place->at_ = order->first_ + order->turns_.size() - 1;
-    place->settled_ = false;
-    return place;
-  }
-
- private:
-  struct Turn {
-    bool settled = false;
-    std::function<void()> handOver;
-  };
-  std::mutex m_;
-  uint64_t first_ = 0;      // the place of turns_.front()
-  std::deque<Turn> turns_;  // from the first place not yet handed on
-};
-
-const std::shared_ptr<detail::PictureOrder>& Runtime::pictureOrder() {
-  if (!pictureOrder_) pictureOrder_ = std::make_shared<detail::PictureOrder>();
-  return pictureOrder_;
-}
-
 /// One load on a worker, shared by the loader (main thread) and the worker.
 struct Loader::Job {
   explicit Job(Runtime& runtime) : handoff(runtime) {}
@@ -960,9 +881,9 @@ void Loader::start(Work work) {
     });
     return;
   }
-  // Its outcome reaches the main thread in its turn, after those of the
-  // loads on the workers started before it.
-  std::shared_ptr<detail::PictureOrder::Place> place = detail::PictureOrder::take(rt.pictureOrder());
+  // The job takes its start ticket here: its outcome is delivered after
+  // those of loads started before it that have arrived by then, and waits
+  // for none still running.
   auto job = std::make_shared<Job>(rt);
   job_ = job;
   const std::string url = work.url;
@@ -971,7 +892,7 @@ void Loader::start(Work work) {
   try {
     // The runtime joins its picture workers before it goes: the work never
     // outlives it.
-    rt.pictureWorkers().submit([&rt, job, place, weakInfo, generation, work = std::move(work)]() mutable {
+    rt.pictureWorkers().submit([&rt, job, weakInfo, generation, work = std::move(work)]() mutable {
       if (gHooks.starting) gHooks.starting(work.url);
       Work::Outcome out = work.run([&job] { return job->handoff.abandoned(); });
       ByteArray toSave = std::move(out.toSave);
@@ -985,19 +906,21 @@ void Loader::start(Work work) {
         self->job_.reset();
         deliver(info, self, std::move(out.picture), out.error);
       };
-      place->settle([job, deliverIt = std::move(deliverIt)]() mutable { job->handoff.handOver(std::move(deliverIt)); });
+      try {
+        job->handoff.handOver(std::move(deliverIt));
+      } catch (...) {
+        // No memory to queue it: the outcome is lost, its file is written all the same.
+      }
       if (gHooks.handedOn) gHooks.handedOn(work.url);
       work.save(std::move(toSave), [&rt](std::string line) { rt.post([line = std::move(line)] { trace(line); }); });
     });
   } catch (...) {
-    // No worker takes the work: it fails, through the tick as ever, in its turn.
+    // No worker takes the work: it fails, through the tick as ever.
     abandon();
-    place->settle([&rt, weakInfo, generation, error = fileError(url, reasonOf(std::current_exception()))] {
-      rt.postDelivery([weakInfo, generation, error] {
-        std::shared_ptr<LoaderInfo> info = weakInfo.lock();
-        Loader* self = info ? info->loader_ : nullptr;
-        if (self && self->generation_ == generation) deliver(info, self, nullptr, error);
-      });
+    rt.postDelivery([weakInfo, generation, error = fileError(url, reasonOf(std::current_exception()))] {
+      std::shared_ptr<LoaderInfo> info = weakInfo.lock();
+      Loader* self = info ? info->loader_ : nullptr;
+      if (self && self->generation_ == generation) deliver(info, self, nullptr, error);
     });
   }
 }

@@ -4,7 +4,8 @@
 // the main thread in the runtime's tick; a LoaderContext can move both to a
 // worker thread, bound what counts as a picture and reduce what is kept. The
 // outcome is never delivered inside load or loadBytes: it arrives through the
-// tick on contentLoaderInfo() as the init and complete events, or as the error
+// tick on contentLoaderInfo() (in the order the loads started, among those
+// that have ended by then) as the init and complete events, or as the error
 // event for a file that cannot be read, bytes that are no PNG or JPEG picture
 // within the limits, or whatever else went wrong in the work (its text says
 // why).
@@ -154,8 +155,8 @@ DecoderMemory decoderMemory();
 
 /// For tests: what the picture workers call for each load they run, with the
 /// load's address: `starting` before its work begins, `handedOn` once its
-/// outcome is handed on (queued for the main thread, or waiting for loads
-/// started before it). Set and cleared while no picture work runs.
+/// outcome is handed on (queued for the main thread). Set and cleared while
+/// no picture work runs.
 struct PictureWorkHooks {
   std::function<void(const std::string& url)> starting;
   std::function<void(const std::string& url)> handedOn;

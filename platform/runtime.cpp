@@ -190,7 +190,8 @@ void Runtime::tick() {
   // What other threads queue from now on (the outcome of work this frame
   // starts, however soon it is done) waits for the next frame.
   // One store a frame, never reset: what arrives between two frames carries
-  // the frame before, which the next frame does not hold back. (The work a
+  // the frame before, which the next frame does not hold back, and is ordered
+  // with what arrived while that frame ran (postDelivery). (The work a
   // frame hands to another thread is handed after this store, so that
   // thread reads this frame's number or a later one.)
   running_.store(frames_, std::memory_order_release);
@@ -300,14 +301,20 @@ WorkerPool::FailureSink Runtime::failureTrace(std::string what) {
   };
 }
 
-void Runtime::post(std::function<void()> fn) { enqueue(std::move(fn), false); }
+void Runtime::post(std::function<void()> fn) { enqueue(std::move(fn), false, 0); }
 
-void Runtime::postDelivery(std::function<void()> fn) { enqueue(std::move(fn), true); }
+void Runtime::postDelivery(uint64_t ticket, std::function<void()> fn) { enqueue(std::move(fn), true, ticket); }
 
-void Runtime::enqueue(std::function<void()> fn, bool delivery) {
-  const uint64_t during = std::this_thread::get_id() == owner_ ? 0 : running_.load();
+void Runtime::enqueue(std::function<void()> fn, bool delivery, uint64_t ticket) {
+  const bool elsewhere = std::this_thread::get_id() != owner_;
   std::lock_guard<std::mutex> lock(queueMutex_);
-  queue_.push_back({std::move(fn), delivery, during});
+  // The frame and a ticket of its own are taken in the queue's order: the
+  // frames only rise along the queue, and so do such deliveries' tickets, so
+  // that ordering the deliveries keeps the order in which each thread queued
+  // them and its plain work.
+  const uint64_t during = running_.load();
+  if (delivery && ticket == 0) ticket = takeTicket();
+  queue_.push_back({std::move(fn), delivery, elsewhere, during, ticket});
 }
 
 const std::shared_ptr<detail::Downloads>& Runtime::downloads() {
@@ -347,11 +354,16 @@ void Runtime::runQueue(size_t deliveries, uint64_t heldBack, bool keepDeliveries
   std::deque<Queued> work;
   work.swap(queue_);
   lock.unlock();
-  std::deque<Queued> kept;
+  if (!keepDeliveries) orderDeliveries(work, heldBack);
+  auto isHeld = [heldBack](const Queued& q) { return arrivedWhile(q, heldBack); };
+  // What the budget leaves, then what arrived while the frame ran: each
+  // thread's work keeps its order (what a thread queued while the frame ran
+  // came after all it had queued before).
+  std::deque<Queued> kept, held;
   size_t delivered = 0;
   while (!work.empty()) {
-    if ((heldBack != 0 && work.front().arrivedIn == heldBack) || (keepDeliveries && work.front().delivery)) {
-      kept.push_back(std::move(work.front()));
+    if (isHeld(work.front()) || (keepDeliveries && work.front().delivery)) {
+      held.push_back(std::move(work.front()));
       work.pop_front();
       continue;
     }
@@ -365,12 +377,34 @@ void Runtime::runQueue(size_t deliveries, uint64_t heldBack, bool keepDeliveries
       trace(e.what());
     }
   }
-  for (Queued& q : work) kept.push_back(std::move(q));
+  for (Queued& q : work) (isHeld(q) ? held : kept).push_back(std::move(q));
+  for (Queued& q : held) kept.push_back(std::move(q));
   if (kept.empty()) return;
   // What is left goes before what was queued meanwhile.
   lock.lock();
   for (Queued& q : queue_) kept.push_back(std::move(q));
   queue_.swap(kept);
+}
+
+void Runtime::orderDeliveries(std::deque<Queued>& work, uint64_t heldBack) {
+  auto before = [](const Queued& a, const Queued& b) {
+    return a.arrivedIn < b.arrivedIn || (a.arrivedIn == b.arrivedIn && a.ticket < b.ticket);
+  };
+  // Most runs find them in order already: they are left as they are.
+  std::vector<size_t> places;
+  bool ordered = true;
+  for (size_t i = 0; i < work.size(); ++i) {
+    const Queued& q = work[i];
+    if (!q.delivery || arrivedWhile(q, heldBack)) continue;
+    if (!places.empty() && before(q, work[places.back()])) ordered = false;
+    places.push_back(i);
+  }
+  if (ordered) return;
+  std::vector<Queued> deliveries;
+  deliveries.reserve(places.size());
+  for (size_t i : places) deliveries.push_back(std::move(work[i]));
+  std::sort(deliveries.begin(), deliveries.end(), before);
+  for (size_t k = 0; k < places.size(); ++k) work[places[k]] = std::move(deliveries[k]);
 }
 
 void Runtime::registerEnterFrame(EventDispatcher* d) {

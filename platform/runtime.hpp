@@ -32,7 +32,6 @@ namespace rt {
 
 namespace detail {
 class Downloads;
-class PictureOrder;
 /// How much work is still running elsewhere; shared by the runtime and the
 /// marks on it, so that a mark let go after the runtime has gone is harmless.
 struct WorkCount {
@@ -149,9 +148,10 @@ class Runtime {
   double now() const;
   /// One frame: advance playing clips, dispatch enter-frame, run due timers,
   /// deliver finished work (at most kDeliveriesPerFrame outcomes of work done
-  /// elsewhere; what other threads queue while the frame runs waits for the
-  /// next, so work the frame starts never lands in it, however fast). On the
-  /// manual clock the time moves by one frame.
+  /// elsewhere, in the order the work started; what other threads queue
+  /// while the frame runs waits for the next, so work the frame starts never
+  /// lands in it, however fast). On the manual clock the time moves by one
+  /// frame.
   void tick();
   void tick(int n) {
     for (int i = 0; i < n; ++i) tick();
@@ -164,12 +164,23 @@ class Runtime {
   size_t pendingTimers() const { return timers_.size(); }
   /// Queues work for the main thread; safe from any thread.
   void post(std::function<void()> fn);
+  /// A start ticket (never 0) for work that starts now and whose outcome will
+  /// come through postDelivery: tickets rise in the order they are taken.
+  /// Safe from any thread; the main thread takes them, as it starts the work.
+  uint64_t takeTicket() { return tickets_.fetch_add(1, std::memory_order_relaxed) + 1; }
   /// Queues the outcome of work done elsewhere (a download, a picture) for
-  /// the main thread; safe from any thread. A tick runs at most
+  /// the main thread, with the ticket its work took as it started; safe from
+  /// any thread. What has arrived by the time a tick runs its queue is
+  /// delivered in the order the work started, whichever ended first: by the
+  /// frame it arrived in (what a budget held back first), then by ticket. No
+  /// outcome waits for work still running. A tick runs at most
   /// `kDeliveriesPerFrame` of them; the queue waits behind the first one
   /// over that number until the next tick, so that a burst of arrivals
-  /// spreads over a few frames and everything queued keeps its order.
-  void postDelivery(std::function<void()> fn);
+  /// spreads over a few frames.
+  void postDelivery(uint64_t ticket, std::function<void()> fn);
+  /// The same for work that starts and ends now: it takes its ticket as it
+  /// is queued.
+  void postDelivery(std::function<void()> fn) { postDelivery(0, std::move(fn)); }
   static constexpr size_t kDeliveriesPerFrame = 32;
   /// Deliveries queued now (for measurements).
   size_t queuedDeliveries();
@@ -190,9 +201,6 @@ class Runtime {
   WorkerPool& storeWriter() { return *storeWriter_; }
   /// The thread that runs the downloads (started with the first).
   const std::shared_ptr<detail::Downloads>& downloads();
-  /// The turns in which the picture workers hand loads' outcomes to the main
-  /// thread: the order the loads started (made with the first; see Loader).
-  const std::shared_ptr<detail::PictureOrder>& pictureOrder();
 
   // --- enter-frame broadcast ---------------------------------------------
   void registerEnterFrame(EventDispatcher* d);
@@ -279,9 +287,10 @@ class Runtime {
   void beginDocument();
   void endDocument(std::shared_ptr<MovieClip> doc);
   void runDueTimers();
-  /// Runs queued work in order, stopping before the delivery past `deliveries`;
-  /// what another thread queued while frame `heldBack` ran (not 0) is kept,
-  /// in its place, for the next, and so is every delivery with
+  /// Runs queued work in order (the deliveries in their own order, see
+  /// postDelivery), stopping before the delivery past `deliveries`; what
+  /// another thread queued while frame `heldBack` ran (not 0) is kept for the
+  /// next, after what the budget leaves, and so is every delivery with
   /// `keepDeliveries` (the rest runs past them).
   void runQueue(size_t deliveries, uint64_t heldBack = 0, bool keepDeliveries = false);
   void dispatchMouse(DisplayObject& target, const char* type);
@@ -311,12 +320,24 @@ class Runtime {
   struct Queued {
     std::function<void()> fn;
     bool delivery = false;
-    /// The frame that was running (or had run last) when another thread
-    /// queued it; 0 when the main thread queued it.
+    /// Another thread queued it (the main thread's own work is never held
+    /// back).
+    bool fromElsewhere = false;
+    /// The frame that was running (or had run last) when it was queued.
     uint64_t arrivedIn = 0;
+    /// A delivery's start ticket.
+    uint64_t ticket = 0;
   };
   /// Queues work for the main thread, noting the frame it arrives in.
-  void enqueue(std::function<void()> fn, bool delivery);
+  void enqueue(std::function<void()> fn, bool delivery, uint64_t ticket);
+  /// Whether another thread queued it while frame `frame` ran (not 0).
+  static bool arrivedWhile(const Queued& q, uint64_t frame) {
+    return frame != 0 && q.fromElsewhere && q.arrivedIn == frame;
+  }
+  /// Puts the deliveries that `work`'s run may deliver (none held back for
+  /// frame `heldBack`) in their order, in the places they hold among the rest.
+  static void orderDeliveries(std::deque<Queued>& work, uint64_t heldBack);
+  std::atomic<uint64_t> tickets_{0};
   /// The thread that made the runtime, which runs its frames.
   std::thread::id owner_ = std::this_thread::get_id();
   /// The frame being run, or the last one run (0 before the first).
@@ -333,7 +354,6 @@ class Runtime {
   // The runtime is its only owner: downloads keep a weak reference, so that
   // a loader that outlives the runtime finds it gone.
   std::shared_ptr<detail::Downloads> downloads_;
-  std::shared_ptr<detail::PictureOrder> pictureOrder_;  // the work holds it too
 
   std::vector<EventDispatcher*> enterFrame_;
   std::vector<MovieClip*> playing_;

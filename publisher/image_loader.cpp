@@ -57,9 +57,6 @@ std::error_code touch(const fs::path& file) {
 struct Turns {
   size_t taken = 0;
   std::deque<ImageLoader*> waiting;
-  /// The tiles whose downloads have started, in that order, until what came
-  /// of each has been acted on (see downloadEnded).
-  std::deque<ImageLoader*> downloading;
 };
 Turns& turns() {
   static Turns t;
@@ -362,7 +359,6 @@ void ImageLoader::endTurn() {
 void ImageLoader::startDownload() {
   try {
     loader->load(rt::URLRequest(url_));
-    turns().downloading.push_back(this);
   } catch (const std::exception& e) {
     rt::trace(std::string("Unable to load URL:") + e.what());
     endTurn();
@@ -370,23 +366,12 @@ void ImageLoader::startDownload() {
 }
 
 void ImageLoader::downloadEnded(rt::Event& e) {
-  ended_ = e.type == rt::Event::COMPLETE ? Download::Complete : Download::Failed;
-  actOnEndedDownloads();
-}
-
-void ImageLoader::actOnEndedDownloads() {
-  std::deque<ImageLoader*>& downloading = turns().downloading;
-  while (!downloading.empty() && downloading.front()->ended_ != Download::Running) {
-    ImageLoader* tile = downloading.front();
-    downloading.pop_front();
-    rt::Event e(tile->ended_ == Download::Complete ? rt::Event::COMPLETE : rt::Event::IO_ERROR);
-    // A failure here is the tile's own; those behind it are acted on all the same.
-    try {
-      if (tile->ended_ == Download::Complete) tile->SaveFiles(e);
-      else tile->DownloadFailed(e);
-    } catch (const std::exception& error) {
-      rt::trace(std::string("Unable to load URL:") + error.what());
-    }
+  // A failure here is the tile's own.
+  try {
+    if (e.type == rt::Event::COMPLETE) SaveFiles(e);
+    else DownloadFailed(e);
+  } catch (const std::exception& error) {
+    rt::trace(std::string("Unable to load URL:") + error.what());
   }
 }
 
@@ -396,21 +381,6 @@ void ImageLoader::show(const std::filesystem::path& file) {
 }
 
 ImageLoader::~ImageLoader() {
-  // Downloads that ended behind this one's are acted on once the frame's
-  // work comes (not inside the tile's end).
-  std::deque<ImageLoader*>& downloading = turns().downloading;
-  if (auto at = std::find(downloading.begin(), downloading.end(), this); at != downloading.end()) {
-    const bool first = at == downloading.begin();
-    downloading.erase(at);
-    if (first && !downloading.empty() && downloading.front()->ended_ != Download::Running &&
-        rt::Runtime::hasCurrent()) {
-      try {
-        rt::Runtime::current().post([] { actOnEndedDownloads(); });
-      } catch (...) {
-        // No memory for it: the next download to end acts on them.
-      }
-    }
-  }
   endTurn();
   if (shown_) IconCache::shown(*shown_, false);
   // The display loader goes with the tile, and its work with it; the tile

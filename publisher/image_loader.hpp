@@ -166,16 +166,13 @@ class ImageLoader : public rt::MovieClip {
   /// Starts the download (at most a few of the icons' downloads run at once,
   /// on the download thread); one that cannot start is traced.
   void startDownload();
-  /// Hears the download end (complete or failed). Downloads end in whatever
-  /// order the server answers; what comes of them is acted on (SaveFiles,
-  /// DownloadFailed) in the order they started: a download that ends before
-  /// one started earlier waits for it (or for its tile to go), so that the
-  /// pictures are asked for, and their lines traced, in the strip's order
-  /// whatever the server's speed.
+  /// Hears the download end (complete or failed) and acts on it at once
+  /// (SaveFiles, DownloadFailed). Downloads end in whatever order the server
+  /// answers; the runtime delivers those that have ended by the time a frame
+  /// runs in the order they started, so that a frame asks for their pictures,
+  /// and traces their lines, in the strip's order whatever the server's
+  /// speed, and none waits for a download still running.
   void downloadEnded(rt::Event& e);
-  /// Acts on the downloads that have ended, from the first started on, up
-  /// to the first still running.
-  static void actOnEndedDownloads();
   /// Marks the tile's cache file as shown, for the tile's life.
   void show(const std::filesystem::path& file);
   /// Looks at what stands where the cache file goes, without following a
@@ -198,8 +195,6 @@ class ImageLoader : public rt::MovieClip {
   bool fromCache_ = false;
   std::string url_;           // the icon's address
   bool hasTurn_ = false;      // its icon is on its way
-  enum class Download { Running, Complete, Failed };
-  Download ended_ = Download::Running;  // how its download ended
 };
 
 }  // namespace publisher

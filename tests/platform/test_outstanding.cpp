@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -78,20 +80,49 @@ TEST_F(Outstanding, WhatArrivesFromAnotherThreadWhileAFrameRunsWaitsForTheNextFr
 
 TEST_F(Outstanding, WhatArrivesFromAnotherThreadBetweenFramesComesAtTheNextFrame) {
   // The frame number another thread reads then is the last frame's: the
-  // next frame holds back only what arrives while it runs.
+  // next frame holds back only what arrives while it runs, and delivers what
+  // arrived while the last frame ran and what arrived since as one batch, in
+  // the order their work started (what arrived since first, were it counted
+  // apart).
   boot();
   for (int frame = 0; frame < 3; ++frame) {
     rt().tick();
-    bool delivered = false, posted = false;
+    const uint64_t first = rt().takeTicket(), second = rt().takeTicket();
+    std::vector<int> delivered;
+    bool posted = false;
+    rt().setTimeout([&] { std::thread([&] { rt().postDelivery(first, [&] { delivered.push_back(1); }); }).join(); },
+                    0);
+    rt().tick();
+    EXPECT_TRUE(delivered.empty()) << frame;
     std::thread elsewhere([&] {
-      rt().postDelivery([&] { delivered = true; });
+      rt().postDelivery(second, [&] { delivered.push_back(2); });
       rt().post([&] { posted = true; });
     });
     elsewhere.join();
     rt().tick();
-    EXPECT_TRUE(delivered) << frame;
+    EXPECT_EQ(delivered, (std::vector<int>{1, 2})) << frame;
     EXPECT_TRUE(posted) << frame;
   }
+}
+
+TEST_F(Outstanding, AFrameDeliversWhatHasEndedInTheOrderItStartedAndNothingWaitsForWorkStillRunning) {
+  // Five pieces of work start in order; the first never ends, the others end
+  // on another thread in a shuffled order, two before a frame and two after.
+  boot();
+  uint64_t tickets[5];
+  for (uint64_t& t : tickets) t = rt().takeTicket();
+  std::vector<int> delivered;
+  auto end = [&](std::initializer_list<int> which) {
+    std::thread([&] {
+      for (int i : which) rt().postDelivery(tickets[i], [&delivered, i] { delivered.push_back(i); });
+    }).join();
+  };
+  end({4, 2});
+  rt().tick();
+  EXPECT_EQ(delivered, (std::vector<int>{2, 4}));
+  end({3, 1});
+  rt().tick();
+  EXPECT_EQ(delivered, (std::vector<int>{2, 4, 1, 3}));
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
-// Pictures read and decoded on the workers reach the main thread in the order
-// their loads started, whichever worker finishes first: what a run shows and
+// Pictures read and decoded on the workers reach the main thread, among those
+// done by the time a frame runs, in the order their loads started, whichever
+// worker finishes first: what a run whose frames wait for the work shows and
 // traces follows from what it asked for, not from the threads' speed. A load
-// that fails is delivered in its turn; one given up (its loader gone, or a
-// newer load) lets those behind it go once its work stops; the frame's
-// delivery budget holds as before.
+// that fails is delivered in its turn; a load still running holds back none
+// started after it; the frame's delivery budget holds as before.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -125,11 +125,13 @@ TEST_F(PictureOrder, TheFirstLoadAskedIsDeliveredFirstWhenTheSecondFinishesFirst
   }
 }
 
-TEST_F(PictureOrder, ALoadGivenUpLetsThoseBehindItGo) {
-  // The first load is given up while its work is held; the second, done
-  // meanwhile, is delivered once the first's work stops, and nothing of the
-  // first ever is. A newer load on the first's loader comes after the second.
-  for (bool destroyed : {true, false}) {
+TEST_F(PictureOrder, ALoadStillRunningHoldsBackNoneStartedAfterIt) {
+  // The first load's work is held while the second's is done: the second is
+  // delivered at the next frame, and the first once its work ends, unless it
+  // was given up meanwhile (its loader gone: never; a newer load: that one's).
+  enum class First { Ends, LoaderGoes, LoadsAgain };
+  for (First how : {First::Ends, First::LoaderGoes, First::LoadsAgain}) {
+    SCOPED_TRACE(static_cast<int>(how));
     const std::string first = file("first.png"), second = file("second.png"), again = file("again.png");
     rt::detail::setPictureWorkHooks({[&](const std::string& url) {
                                        if (url == first) gates_.waitOpen("first");
@@ -139,16 +141,18 @@ TEST_F(PictureOrder, ALoadGivenUpLetsThoseBehindItGo) {
     auto loader = start("first", first);
     auto next = start("second", second);
     ASSERT_TRUE(gates_.waitHandedOn(second));
-    if (destroyed) {
+    rt().tick();
+    EXPECT_EQ(heard_, (std::vector<std::string>{"second complete"}));
+    if (how == First::LoaderGoes) {
       loader.reset();
-    } else {
+    } else if (how == First::LoadsAgain) {
       rt::LoaderContext context;
       context.decodeOffThread = true;
       loader->load(rt::URLRequest(again), context);
     }
     gates_.open("first");
     settle();
-    if (destroyed) EXPECT_EQ(heard_, (std::vector<std::string>{"second complete"}));
+    if (how == First::LoaderGoes) EXPECT_EQ(heard_, (std::vector<std::string>{"second complete"}));
     else EXPECT_EQ(heard_, (std::vector<std::string>{"second complete", "first complete"}));
     EXPECT_FALSE(rt().hasPendingWork());
     rt().pictureWorkers().waitIdle();

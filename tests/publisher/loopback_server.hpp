@@ -118,6 +118,12 @@ class LoopbackServer {
     heldIcons_.clear();
     gate_.notify_all();
   }
+  /// Lets the icon `file` go.
+  void letGo(const std::string& file) {
+    std::lock_guard<std::mutex> lock(m_);
+    heldIcons_.erase(file);
+    gate_.notify_all();
+  }
   /// The most icon requests that were in flight together.
   int maxInFlight() {
     std::lock_guard<std::mutex> lock(m_);

@@ -163,36 +163,137 @@ TEST_F(IconTest, AFailedDownloadWritesNoFileAndIsTriedAgainNextRun) {
   EXPECT_EQ(server_.takeRequests(), (std::vector<std::string>{"/gamead/adnew0120.asp", "/ico/missing.png"}));
 }
 
-TEST_F(IconTest, WhatComesOfTheDownloadsIsActedOnInTheStripsOrderWhateverTheServersSpeed) {
-  // The first icon is held at the server until the second has been
-  // delivered: the second is asked for as a picture, and traced, only after
-  // the first (or once the first is over: failed, or its tile gone).
+/// The strip's list for games G0.. whose icons are i0.png..: codes air.com.pub.g0.. .
+std::string gamesList(int n) {
+  std::string names, codes, icons;
+  for (int i = 0; i < n; ++i) {
+    names += "G" + std::to_string(i) + "|";
+    codes += "air.com.pub.g" + std::to_string(i) + "|";
+    icons += (i ? "|i" : "i") + std::to_string(i);
+  }
+  return names + codes + icons + "#0#0#noad#noad";
+}
+
+TEST_F(IconTest, ASlowFirstIconHoldsBackNoOtherAndThoseEndedTogetherAreActedOnInTheStripsOrder) {
+  // The first of four icons is held at the server. The other three end
+  // before the next frame, the second last: that frame asks for their
+  // pictures, in the strip's order, and the one after it shows them, while
+  // the first is still on its way. Then the first arrives, fails, or its
+  // tile goes.
   enum class First { Arrives, IsNotFound, TileGoes };
   for (First first : {First::IsNotFound, First::Arrives, First::TileGoes}) {
     SCOPED_TRACE(static_cast<int>(first));
     runtime_.reset();
     std::error_code ec;
     fs::remove_all(dir_ / "app-storage", ec);
-    server_.icon("bicon.png", kPng);
-    if (first != First::IsNotFound) server_.icon("aicon.png", kPng);  // (not found until then)
-    server_.holdIcon("aicon.png");
-    start("A|B|air.com.pub.a|air.com.pub.b|aicon|bicon#0#0#noad#noad");
-    tickUntil([&] { return tile(1) != nullptr; });
-    ASSERT_NE(tile(1), nullptr);
-    const std::shared_ptr<bool> secondDelivered = strip_test::whenDelivered(*tile(1)->loader);
-    tickUntil([&] { return *secondDelivered; });
+    for (int i = 1; i < 4; ++i) server_.icon("i" + std::to_string(i) + ".png", kPng);
+    if (first != First::IsNotFound) server_.icon("i0.png", kPng);  // (not found until then)
+    server_.holdIcon("i0.png");
+    server_.holdIcon("i1.png");
+    start(gamesList(4));
+    tickUntil([&] { return tile(3) != nullptr; });
+    ASSERT_NE(tile(3), nullptr);
+    // Waits until so many outcomes are queued, whole, for the main thread.
+    auto queued = [&](size_t n) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+      while (runtime_->queuedDeliveries() < n && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return runtime_->queuedDeliveries();
+    };
+    ASSERT_EQ(queued(2), 2u);
+    server_.letGo("i1.png");
+    ASSERT_EQ(queued(3), 3u);
+    runtime_->tick();
+    runtime_->pictureWorkers().waitIdle();
+    runtime_->tick();
+    EXPECT_EQ(picture(*tile(0)), nullptr);
+    for (size_t i = 1; i < 4; ++i) EXPECT_NE(picture(*tile(i)), nullptr) << i;
     if (first == First::TileGoes) strip().removeChild(*tile(0));
     server_.letGo();
     settle();
     std::vector<std::string> icons;
     for (const std::string& line : runtime_->traceLines())
       if (line.rfind("file://", 0) == 0) icons.push_back(fs::path(line).filename().string());
-    const std::vector<std::string> expected =
-        first == First::Arrives ? std::vector<std::string>{"com.pub.a.png", "com.pub.b.png"}
-                                : std::vector<std::string>{"com.pub.b.png"};
+    std::vector<std::string> expected{"com.pub.g1.png", "com.pub.g2.png", "com.pub.g3.png"};
+    if (first == First::Arrives) expected.push_back("com.pub.g0.png");
     EXPECT_EQ(icons, expected);
-    ASSERT_NE(strip().getChildByName("gameico1"), nullptr);
-    EXPECT_NE(picture(*tile(1)), nullptr);
+    for (const std::string& icon : expected) EXPECT_EQ(read(storage() / icon), kPng) << icon;
+    if (HasFailure()) break;
+  }
+}
+
+TEST_F(IconTest, AnIconThatHasArrivedIsCachedEvenIfItsTileGoesBeforeAnIconStartedEarlier) {
+  // The first icon is held at the server; the second has arrived when the
+  // player leaves for the level select. Back on the menu, the second is
+  // shown from its file, and only the first is asked for again.
+  server_.icon("i0.png", kPng);
+  server_.icon("i1.png", kPng);
+  server_.holdIcon("i0.png");
+  start(gamesList(2));
+  tickUntil([&] { return tile(1) != nullptr; });
+  ASSERT_NE(tile(1), nullptr);
+  const std::shared_ptr<bool> secondDelivered = strip_test::whenDelivered(*tile(1)->loader);
+  tickUntil([&] { return *secondDelivered; });
+  root_->gotoAndStop(3);
+  settle();
+  EXPECT_EQ(read(storage() / "com.pub.g1.png"), kPng);
+  EXPECT_FALSE(fs::exists(storage() / "com.pub.g0.png"));
+  server_.letGo();
+  server_.takeRequests();
+  root_->gotoAndStop(2);
+  settle();
+  for (size_t i = 0; i < 2; ++i) {
+    ASSERT_NE(tile(i), nullptr) << i;
+    EXPECT_NE(picture(*tile(i)), nullptr) << i;
+  }
+  // The dropped first request for the held icon may reach the server late.
+  std::vector<std::string> icons;
+  for (const auto& r : server_.takeRequests())
+    if (r != "/gamead/adnew0120.asp") icons.push_back(r);
+  icons.erase(std::unique(icons.begin(), icons.end()), icons.end());
+  EXPECT_EQ(icons, std::vector<std::string>{"/ico/i0.png"});
+}
+
+TEST_F(IconTest, LeavingTheStripWhileItsIconsArriveKeepsEveryCachedIconWholeAndShowsAllOnReturn) {
+  // Over and over, over an empty cache: the player leaves after a few frames,
+  // while icons are in flight, arriving or being written; then comes back.
+  // Every file there is a whole icon, and the strip shows all eight, asking
+  // only for those not cached.
+  constexpr int kGames = 8;
+  for (int i = 0; i < kGames; ++i) server_.icon("i" + std::to_string(i) + ".png", kPng);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    runtime_.reset();
+    std::error_code ec;
+    fs::remove_all(dir_ / "app-storage", ec);
+    start(gamesList(kGames));
+    for (int f = 0; f < round % 7; ++f) {
+      runtime_->tick();
+      std::this_thread::sleep_for(std::chrono::microseconds(300 * (round % 3)));
+    }
+    root_->gotoAndStop(3);
+    settle();
+    std::vector<std::string> missing;
+    for (int i = 0; i < kGames; ++i) {
+      const fs::path file = storage() / ("com.pub.g" + std::to_string(i) + ".png");
+      if (fs::exists(file)) EXPECT_EQ(read(file), kPng) << i;
+      else missing.push_back("/ico/i" + std::to_string(i) + ".png");
+    }
+    server_.takeRequests();
+    root_->gotoAndStop(2);
+    settle();
+    for (size_t i = 0; i < kGames; ++i) {
+      ASSERT_NE(tile(i), nullptr) << i;
+      EXPECT_NE(picture(*tile(i)), nullptr) << i;
+    }
+    // Requests dropped on leaving may reach the server late: each icon not
+    // cached is asked for, and no cached one.
+    std::vector<std::string> icons;
+    for (const auto& r : server_.takeRequests())
+      if (r != "/gamead/adnew0120.asp") icons.push_back(r);
+    std::sort(icons.begin(), icons.end());
+    icons.erase(std::unique(icons.begin(), icons.end()), icons.end());
+    EXPECT_EQ(icons, missing);
     if (HasFailure()) break;
   }
 }
