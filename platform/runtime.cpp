@@ -514,23 +514,28 @@ std::vector<std::string> Runtime::takeTrace() {
 }
 
 bool Runtime::notice(const std::string& line) {
-  // Bounded: only so many lines wait for the screen.
+  // Bounded: only so many lines of these wait for the screen, each once.
   constexpr size_t kMostLines = 100;
+  const auto waiting = notices_.begin() + static_cast<std::ptrdiff_t>(noticesTaken_);
+  if (othersWaiting_ >= kMostLines || std::find(waiting, notices_.end(), line) != notices_.end()) return false;
+  queueNotice(line);
+  ++othersWaiting_;
+  return true;
+}
+
+void Runtime::queueNotice(const std::string& line) {
   if (noticesTaken_ == notices_.size()) {
     notices_.clear();
     noticesTaken_ = 0;
   }
-  const auto waiting = notices_.begin() + static_cast<std::ptrdiff_t>(noticesTaken_);
-  if (notices_.size() - noticesTaken_ >= kMostLines || std::find(waiting, notices_.end(), line) != notices_.end())
-    return false;
   notices_.push_back(line);
-  return true;
 }
 
 std::vector<std::string> Runtime::takeNotices() {
   reapOpeners();
   std::vector<std::string> out(notices_.begin() + static_cast<std::ptrdiff_t>(noticesTaken_), notices_.end());
   noticesTaken_ = notices_.size();
+  othersWaiting_ = 0;
   return out;
 }
 

@@ -233,12 +233,15 @@ class Runtime {
   // --- the player's screen ---------------------------------------------------
   /// Queues a line for the player's screen (main thread). Whether it was
   /// queued: a line still waiting to be shown is not queued twice, and only
-  /// so many wait. What is told about saving progress is the save teller's
-  /// to decide (saveTeller()); other lines (a page the browser could not
-  /// open) come here at once.
+  /// so many of these wait. What is told about saving progress is the save
+  /// teller's to decide (saveTeller()); other lines (a page the browser
+  /// could not open) come here at once.
   bool notice(const std::string& line);
   /// The one judge of what the player is told about saving progress: the
-  /// stores and the data folder report to it, and it queues the lines.
+  /// stores and the data folder report to it, and it queues the lines. It
+  /// alone folds them: each line it tells is queued, in its turn among the
+  /// others, outside their bound (its lines are as many as the stores'
+  /// writes and causes).
   SaveTeller& saveTeller() { return saveTeller_; }
   /// Lines told since the last call, with those of the desktop's openers
   /// that have ended since (one that failed is told).
@@ -359,9 +362,13 @@ class Runtime {
   std::vector<MovieClip*> playing_;
   bool active_ = true;
 
+  /// Queues a line, whatever waits already.
+  void queueNotice(const std::string& line);
   std::vector<std::string> notices_;
   size_t noticesTaken_ = 0;
-  SaveTeller saveTeller_{[this](const std::string& line) { notice(line); }};
+  /// Of the lines waiting, those that are not the save teller's.
+  size_t othersWaiting_ = 0;
+  SaveTeller saveTeller_{[this](const std::string& line) { queueNotice(line); }};
   std::deque<std::string> trace_;
   size_t traceTaken_ = 0;
   std::map<std::string, double> soundLengths_;

@@ -18,7 +18,7 @@ bool SaveTeller::anyLost() const {
 
 void SaveTeller::lost(uint64_t store, uint64_t write, const std::string& line) {
   Store& s = stores_[store];
-  if (write < s.newest) return;
+  if (s.held || write < s.newest) return;
   s.newest = write;
   s.loss = line;
   if (line == lastLoss_ && !savedSince_) return;
@@ -26,15 +26,23 @@ void SaveTeller::lost(uint64_t store, uint64_t write, const std::string& line) {
 }
 
 void SaveTeller::saved(uint64_t store, uint64_t write) {
-  savedSince_ = true;
   Store& s = stores_[store];
-  if (write < s.newest) return;
+  if (s.held || write < s.newest) return;
+  savedSince_ = true;
   s.newest = write;
   if (s.loss.empty()) return;
   s.loss.clear();
   if (!lossShown_ || anyLost()) return;
   lossShown_ = false;
   screen_(kSavedAgain);
+}
+
+void SaveTeller::held(uint64_t store, const std::string& line) {
+  Store& s = stores_[store];
+  if (s.held && s.loss == line) return;
+  s.held = true;
+  s.loss = line;
+  tellLoss(line);
 }
 
 void SaveTeller::lastTriesBegin() {

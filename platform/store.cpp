@@ -694,7 +694,11 @@ void SharedObject::hold(const std::string& why, const std::string& shown) {
   held_ = why;
   traceLine("store \"" + name_ + "\" could not be read (" + why + "); " + file_.string() +
             " is left as it is and this run's changes to the store are not saved");
-  tellOnceARun("progress could not be read (" + shown + "): this run's progress will not be saved");
+  // Lost for the run: the save teller says nothing is saved again while it
+  // is held, and tells it again at the end.
+  if (Runtime* runtime = currentRuntime())
+    runtime->saveTeller().held(
+        saves_->store, oneLine("progress could not be read (" + shown + "): this run's progress will not be saved"));
 }
 
 bool SharedObject::takesLeftover(std::span<const uint8_t> bytes) const {

@@ -10,8 +10,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -74,7 +76,7 @@ TEST_F(StoreFaultRun, AFolderThatTakesNoWritesIsToldWhenASaveIsLostAndAtTheEndAn
   EXPECT_EQ(kept.str(), R"({"levelsUnlocked": 3})");
 }
 
-TEST_F(StoreFaultRun, AStoreThatIsALinkIsSaidAndLeftAsItIs) {
+TEST_F(StoreFaultRun, AStoreThatIsALinkIsSaidAtStartAndEndAndLeftAsItIs) {
   const fs::path data = base_ / "data";
   fs::create_directories(data);
   std::ofstream(base_ / "mine.json") << R"({"levelsUnlocked": 5})";
@@ -82,7 +84,11 @@ TEST_F(StoreFaultRun, AStoreThatIsALinkIsSaidAndLeftAsItIs) {
   auto r = run({"--script", script("expect store zozarede levelsUnlocked 2\ntouch playBut\n").string(), "--data-dir",
                 data.string()});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(app_test::count(r.out, "is a link, which is not used): this run's progress will not be saved\n"), 1u) << r.out;
+  // Told as the store opens, and again as the run ends: its changes were
+  // not saved.
+  const std::string held = "! progress could not be read (" + (data / "zozarede.json").string() +
+                           " is a link, which is not used): this run's progress will not be saved\n";
+  EXPECT_EQ(r.out, held + held);
   EXPECT_TRUE(fs::is_symlink(data / "zozarede.json"));
   std::stringstream kept;
   kept << std::ifstream(base_ / "mine.json").rdbuf();
@@ -213,6 +219,82 @@ TEST_F(StoreFaultRun, AStoreStillLostAtTheEndOfTheRunIsTheLastThingTold) {
   std::stringstream kept;
   kept << std::ifstream(data / "zelkomir.json").rdbuf();
   EXPECT_EQ(kept.str().find("\"tipscount\": 1"), std::string::npos) << kept.str();
+}
+
+TEST_F(StoreFaultRun, EveryLossIsToldThoughASaveAndAnEqualLossCameBeforeTheScreenTookTheLines) {
+  // At start zozarede is written three times before the first command: the
+  // header's count, the game's own save as it opens the store, and level 12
+  // unlocked as 11 was reached. The first and third renames fail; the end's
+  // try saves it. Each write reaches its rename before the next is asked,
+  // so that the writer has no newer one to skip to.
+  const fs::path data = base_ / "data";
+  std::mutex m;
+  std::condition_variable renamed;
+  size_t creates = 0, renames = 0;
+  bool stuck = false;
+  rt::setFileStepHookForTest([&](rt::FileStep step, const fs::path& p) {
+    if (p.filename().string().rfind(".zozarede.json.tmp-", 0) != 0) return 0;
+    std::unique_lock<std::mutex> lock(m);
+    if (step == rt::FileStep::Create) {
+      const size_t before = creates++;
+      // A bound only: the writer has long renamed it.
+      if (!renamed.wait_for(lock, std::chrono::minutes(2), [&] { return renames >= before; })) stuck = true;
+    }
+    if (step != rt::FileStep::Rename) return 0;
+    const size_t n = renames++;
+    renamed.notify_all();
+    return n == 0 || n == 2 ? EIO : 0;
+  });
+  const fs::path play = script("# store: zozarede levelsUnlocked 11\nexpect store zozarede levelsUnlocked 12\n");
+  auto r = run({"--script", play.string(), "--data-dir", data.string(), "--verbose"});
+  rt::setFileStepHookForTest(nullptr);
+  EXPECT_FALSE(stuck);
+  EXPECT_EQ(r.code, 0) << r.err;
+  const std::string lost = "! progress could not be saved: the disk reported an input/output error\n";
+  const std::string again = "! progress is saved again\n";
+  EXPECT_EQ(r.out, lost + again + lost + play.string() + ":2: expect store zozarede levelsUnlocked 12\n" + again);
+  EXPECT_EQ(renames, 4u);
+  std::stringstream kept;
+  kept << std::ifstream(data / "zozarede.json").rdbuf();
+  EXPECT_NE(kept.str().find("\"levelsUnlocked\": 12"), std::string::npos) << kept.str();
+}
+
+TEST_F(StoreFaultRun, AStoreHeldForTheRunIsLostUntilTheEndWhichTellsItAgain) {
+  // zelkomir is a link, so held and never written; zozarede's first save is
+  // lost and a later one saved; a hint is bought. Nothing is "saved again"
+  // while zelkomir's changes are not on the disk, and the end says so again.
+  const fs::path data = base_ / "data";
+  fs::create_directories(data);
+  std::ofstream(data / "zozarede.json") << R"({"levelsUnlocked": 3})";
+  std::ofstream(base_ / "mine.json") << R"({"tipscount": 5})";
+  fs::create_symlink(base_ / "mine.json", data / "zelkomir.json");
+  std::atomic<int> creates = 0;
+  rt::setFileStepHookForTest([&](rt::FileStep step, const fs::path& p) {
+    const bool first = step == rt::FileStep::Create && p.filename().string().rfind(".zozarede.json.tmp-", 0) == 0 &&
+                       creates++ == 0;
+    return first ? EIO : 0;
+  });
+  auto r = run({"--script",
+                script(std::string(kUnlocks) +
+                       "expect store zelkomir tipscount 2\n"
+                       "touch tips.helpbtn\n"
+                       "expect store zelkomir tipscount 1\n")
+                    .string(),
+                "--data-dir", data.string(), "--device", "phone-zh-CN", "--ads", "never"});
+  rt::setFileStepHookForTest(nullptr);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_GE(creates.load(), 2);
+  const std::string held = "! progress could not be read (" + (data / "zelkomir.json").string() +
+                           " is a link, which is not used): this run's progress will not be saved\n";
+  EXPECT_EQ(app_test::count(r.out, "! progress could not be saved: the disk reported an input/output error\n"), 1u)
+      << r.out;
+  EXPECT_EQ(app_test::count(r.out, "saved again"), 0u) << r.out;
+  EXPECT_EQ(app_test::count(r.out, held), 2u) << r.out;
+  ASSERT_GE(r.out.size(), held.size()) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.size() - held.size()), held) << r.out;
+  std::stringstream kept;
+  kept << std::ifstream(base_ / "mine.json").rdbuf();
+  EXPECT_EQ(kept.str(), R"({"tipscount": 5})");
 }
 
 TEST_F(StoreFaultRun, AHeaderOnAFolderAnotherGameHoldsSaysSo) {

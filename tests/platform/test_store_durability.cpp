@@ -45,17 +45,23 @@ using demo::contains;
 
 using demo::namesWith;
 
-/// The store flusher as a child process, its standard output on a pipe.
+/// The store flusher as a child process, its standard output on a pipe,
+/// and its standard error too when asked (else the test's own).
 struct Child {
   pid_t pid = -1;
   int out = -1;
+  int err = -1;
 
-  static Child start(const std::vector<std::string>& args) {
-    int fds[2];
+  static Child start(const std::vector<std::string>& args, bool keepErr = false) {
+    int fds[2], errFds[2] = {-1, -1};
     EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+    if (keepErr) {
+      EXPECT_EQ(::pipe2(errFds, O_CLOEXEC), 0);
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    if (keepErr) posix_spawn_file_actions_adddup2(&actions, errFds[1], STDERR_FILENO);
     std::vector<std::string> all = {ESCAPE_STOREFLUSH};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -66,7 +72,23 @@ struct Child {
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
     c.out = fds[0];
+    if (keepErr) {
+      ::close(errFds[1]);
+      c.err = errFds[0];
+    }
     return c;
+  }
+  /// All it wrote to its standard error (kept by start), to the end.
+  std::string errors() {
+    std::string all;
+    char buf[512];
+    while (err >= 0) {
+      const ssize_t n = ::read(err, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      all.append(buf, size_t(n));
+    }
+    return all;
   }
   /// The next number it said; nothing at the end of its output.
   std::optional<long> next() {
@@ -86,7 +108,8 @@ struct Child {
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (out >= 0) ::close(out);
-    out = -1;
+    if (err >= 0) ::close(err);
+    out = err = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 };
@@ -139,8 +162,10 @@ TEST(OnePlayer, ASecondProcessOnTheFolderIsToldAndWritesNothingAndAKilledHolderL
   ASSERT_TRUE(a.next());
   // B on the same folder is told at once and writes nothing there: its
   // values are ones A never writes.
-  Child b = Child::start({dir.string(), "zozarede", "2000001", "2000003"});
+  Child b = Child::start({dir.string(), "zozarede", "2000001", "2000003"}, true);
   EXPECT_FALSE(b.next());
+  EXPECT_EQ(b.errors(), "storeflush: another game is using the data folder " + dir.string() +
+                            ": this run's progress will not be saved\n");
   EXPECT_EQ(b.wait(), 3);
   // A kill leaves no stale lock: the next start holds the folder, finds
   // what A left and writes.
@@ -801,6 +826,18 @@ TEST_F(StoreFaults, AFileSystemThatCannotSyncStillSavesAndSaysSoOnce) {
   EXPECT_EQ(rt().takeNotices(), std::vector<std::string>{"the data folder's file system does not sync files: progress "
                                                          "is saved, but may not outlive a power cut"});
   EXPECT_EQ(reopen(dir_, "zozarede").get("levelsUnlocked").toInt(), 4);
+}
+
+TEST_F(StoreFaults, AKilledRunsFlushPutInPlaceAtOpenOnAFileSystemThatCannotSyncSaysSo) {
+  const std::string saved = "{\"levelsUnlocked\": 4}";
+  leftBehind(fileOf("zozarede"), saved, saved, 1);
+  StepHook hook;
+  hook.fail(rt::FileStep::Sync, EINVAL);
+  hook.fail(rt::FileStep::SyncFolder, EINVAL);
+  EXPECT_EQ(rt().store("zozarede")->data.get("levelsUnlocked").toInt(), 4);
+  EXPECT_EQ(hook.count(rt::FileStep::SyncFolder), 1u);
+  EXPECT_EQ(rt().takeNotices(), std::vector<std::string>{rt::SaveTeller::kNoSync});
+  EXPECT_EQ(readFile(fileOf("zozarede")), saved);
 }
 
 }  // namespace

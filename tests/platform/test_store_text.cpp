@@ -40,6 +40,7 @@ TEST_F(StoreText, IsTheJsonWritersTextOfTheValues) {
       {"not utf8", std::string("ab\xff\xfe" "cd"), std::string("ab\xff\xfe" "cd")},
       {"cut", std::string("\xe6\x88"), std::string("\xe6\x88")},
       {"int", -42, -42},
+      {"one-digit negative int", -1, -1},
       {"zero", 0, 0},
       {"largest int", std::numeric_limits<int>::max(), std::numeric_limits<int>::max()},
       {"least int", std::numeric_limits<int>::min(), std::numeric_limits<int>::min()},
