@@ -72,11 +72,13 @@ std::vector<std::string> Player::gather() {
     for (auto& e : audio->take())
       if (e.kind == rt::SoundEvent::Play) since_.sounds.push_back(std::move(e));
   for (auto& u : runtime_.takeOpenedUrls()) since_.opened.push_back(std::move(u));
+  // Every notice is kept until it has been shown: the runtime bounds its
+  // other notices, and what is told about saving (a line a store write's
+  // outcome at most) is the save teller's to fold, nobody else's.
   for (auto& n : runtime_.takeNotices()) {
     since_.warnings.push_back(n);
     unprinted_.push_back(std::move(n));
   }
-  if (unprinted_.size() > kSinceLimit) unprinted_.erase(unprinted_.begin());
   auto lines = runtime_.takeTrace();
   since_.trace.insert(since_.trace.end(), lines.begin(), lines.end());
   // A long wait keeps only the most recent of each.
@@ -86,7 +88,6 @@ std::vector<std::string> Player::gather() {
   cap(since_.sounds);
   cap(since_.opened);
   cap(since_.trace);
-  cap(since_.warnings);
   return lines;
 }
 

@@ -24,7 +24,8 @@ struct Outcome {
   static Outcome fail(std::string s) { return Outcome{false, std::move(s)}; }
 };
 
-/// What the window keeps at most of each kind (the most recent).
+/// What the window keeps at most of the sounds, pages and trace lines (the
+/// most recent); notices are kept until shown.
 inline constexpr size_t kSinceLimit = 1000;
 
 /// The player's remark on a touch that changed no frame, slot, sound, store,

@@ -233,6 +233,25 @@ TEST_F(ScriptTest, TheGamesExitIsToldAndTheScriptGoesOn) {
   EXPECT_NE(told.out.find("s.play:4: expect frame 2\n"), std::string::npos) << told.out;
 }
 
+TEST_F(ScriptTest, EveryLineAboutSavingBetweenTwoScreensIsKept) {
+  // The save teller alone decides what is folded: however many lines it
+  // tells between two screens, the player prints and shows them all.
+  auto& teller = runtime_->saveTeller();
+  const std::string lost = "progress could not be saved: the disk is full";
+  for (uint64_t write = 1; write <= 2 * app::kSinceLimit; write += 2) {
+    teller.lost(1, write, lost);
+    teller.saved(1, write + 1);
+  }
+  teller.lost(1, 2 * app::kSinceLimit + 1, lost);
+  player_->beginCommand();
+  const size_t told = 2 * app::kSinceLimit + 1;
+  EXPECT_EQ(player_->since().warnings.size(), told);
+  const auto lines = player_->takeNewNotices();
+  ASSERT_EQ(lines.size(), told);
+  EXPECT_EQ(lines.front(), lost);
+  EXPECT_EQ(lines.back(), lost);
+}
+
 TEST_F(ScriptTest, ATouchThatChangesNothingIsToldAsSuch) {
   // What a touch may change, one at a time; the knob of twin2 has no handler.
   struct Case {
