@@ -48,6 +48,9 @@ class StoreFaultRun : public ::testing::Test {
     std::ofstream(p, std::ios::binary) << text;
     return p;
   }
+  /// Level 3 unlocked, then a hint bought (zelkomir's credits 2 to 1) on
+  /// the Chinese phone, on the data folder `data`.
+  Result buyAHint(const fs::path& data);
   fs::path base_ = app_test::freshDir();
 };
 
@@ -57,6 +60,16 @@ const char* kUnlocks =
     "touch levels.lv2\n"
     "expect label lefkalv2\n"
     "expect store zozarede levelsUnlocked 3\n";
+
+StoreFaultRun::Result StoreFaultRun::buyAHint(const fs::path& data) {
+  return run({"--script",
+              script(std::string(kUnlocks) +
+                     "expect store zelkomir tipscount 2\n"
+                     "touch tips.helpbtn\n"
+                     "expect store zelkomir tipscount 1\n")
+                  .string(),
+              "--data-dir", data.string(), "--device", "phone-zh-CN", "--ads", "never"});
+}
 
 TEST_F(StoreFaultRun, AFolderThatTakesNoWritesIsToldWhenASaveIsLostAndAtTheEndAndTheGameGoesOn) {
   const fs::path data = base_ / "data";
@@ -202,13 +215,7 @@ TEST_F(StoreFaultRun, AStoreStillLostAtTheEndOfTheRunIsTheLastThingTold) {
     }
     return 0;
   });
-  auto r = run({"--script",
-                script(std::string(kUnlocks) +
-                       "expect store zelkomir tipscount 2\n"
-                       "touch tips.helpbtn\n"
-                       "expect store zelkomir tipscount 1\n")
-                    .string(),
-                "--data-dir", data.string(), "--device", "phone-zh-CN", "--ads", "never"});
+  auto r = buyAHint(data);
   rt::setFileStepHookForTest(nullptr);
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_GE(renames["zelkomir"], 2u) << "the hint and the end's one more try were written";
@@ -274,13 +281,7 @@ TEST_F(StoreFaultRun, AStoreHeldForTheRunIsLostUntilTheEndWhichTellsItAgain) {
                        creates++ == 0;
     return first ? EIO : 0;
   });
-  auto r = run({"--script",
-                script(std::string(kUnlocks) +
-                       "expect store zelkomir tipscount 2\n"
-                       "touch tips.helpbtn\n"
-                       "expect store zelkomir tipscount 1\n")
-                    .string(),
-                "--data-dir", data.string(), "--device", "phone-zh-CN", "--ads", "never"});
+  auto r = buyAHint(data);
   rt::setFileStepHookForTest(nullptr);
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_GE(creates.load(), 2);
