@@ -78,14 +78,19 @@ class StripRuntime : public ::testing::Test {
   /// the main thread, so that the next tick delivers all of it: frames then
   /// count steps of the work, whatever the machine's speed.
   void waitForWorkers() {
+    if (!waitUntil([&] { return !runtime_->hasOutstandingWork(); }))
+      FAIL() << "the work on other threads did not finish";
+  }
+  /// Waits, without a frame, until `done` holds; whether it did (false after
+  /// far more time than it needs).
+  template <class Done>
+  bool waitUntil(Done done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (runtime_->hasOutstandingWork()) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        FAIL() << "the work on other threads did not finish";
-        return;
-      }
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    return true;
   }
   /// Ticks until `done` holds (or fails the test after far more time than it needs).
   template <class Done>

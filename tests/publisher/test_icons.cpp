@@ -54,6 +54,16 @@ class IconTest : public strip_test::StripServed {
     std::sort(out.begin(), out.end());
     return out;
   }
+  /// The icons asked for since the server's requests were last taken, each
+  /// once (a request dropped earlier may come again), in their names' order.
+  std::vector<std::string> iconsAskedFor() {
+    std::vector<std::string> icons;
+    for (auto& r : server_.takeRequests())
+      if (r != "/gamead/adnew0120.asp") icons.push_back(std::move(r));
+    std::sort(icons.begin(), icons.end());
+    icons.erase(std::unique(icons.begin(), icons.end()), icons.end());
+    return icons;
+  }
 };
 
 const std::string kOneGame = "Game|air.com.pub.game|gicon#0#0#noad#noad";
@@ -195,9 +205,7 @@ TEST_F(IconTest, ASlowFirstIconHoldsBackNoOtherAndThoseEndedTogetherAreActedOnIn
     ASSERT_NE(tile(3), nullptr);
     // Waits until so many outcomes are queued, whole, for the main thread.
     auto queued = [&](size_t n) {
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-      while (runtime_->queuedDeliveries() < n && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      waitUntil([&] { return runtime_->queuedDeliveries() >= n; });
       return runtime_->queuedDeliveries();
     };
     ASSERT_EQ(queued(2), 2u);
@@ -247,11 +255,7 @@ TEST_F(IconTest, AnIconThatHasArrivedIsCachedEvenIfItsTileGoesBeforeAnIconStarte
     EXPECT_NE(picture(*tile(i)), nullptr) << i;
   }
   // The dropped first request for the held icon may reach the server late.
-  std::vector<std::string> icons;
-  for (const auto& r : server_.takeRequests())
-    if (r != "/gamead/adnew0120.asp") icons.push_back(r);
-  icons.erase(std::unique(icons.begin(), icons.end()), icons.end());
-  EXPECT_EQ(icons, std::vector<std::string>{"/ico/i0.png"});
+  EXPECT_EQ(iconsAskedFor(), std::vector<std::string>{"/ico/i0.png"});
 }
 
 TEST_F(IconTest, LeavingTheStripWhileItsIconsArriveKeepsEveryCachedIconWholeAndShowsAllOnReturn) {
@@ -288,12 +292,7 @@ TEST_F(IconTest, LeavingTheStripWhileItsIconsArriveKeepsEveryCachedIconWholeAndS
     }
     // Requests dropped on leaving may reach the server late: each icon not
     // cached is asked for, and no cached one.
-    std::vector<std::string> icons;
-    for (const auto& r : server_.takeRequests())
-      if (r != "/gamead/adnew0120.asp") icons.push_back(r);
-    std::sort(icons.begin(), icons.end());
-    icons.erase(std::unique(icons.begin(), icons.end()), icons.end());
-    EXPECT_EQ(icons, missing);
+    EXPECT_EQ(iconsAskedFor(), missing);
     if (HasFailure()) break;
   }
 }
