@@ -15,6 +15,10 @@
 namespace app {
 namespace {
 
+/// The most reads of waiting input before a screen is drawn: a terminal's
+/// line buffer holds 4 KiB, a line at least one byte of it.
+constexpr int kMostReadsBeforeADraw = 8192;
+
 class RealClock final : public LoopClock {
  public:
   TimePoint now() override { return std::chrono::steady_clock::now(); }
@@ -52,6 +56,9 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
   bool mayRun = true;      // one command per frame, so piped commands see the game move on
   uint64_t holdUntil = 0;  // a wait holds the next command until this frame
   std::string status;      // the answer to the last command
+  // Whether the answer is new: a line that runs a command, or cannot be
+  // read as one, answers; an empty line or a remark does not.
+  bool answered = false;
   // The screen on the terminal. A line typed on a terminal keeps the one
   // drawn when it came in; piped commands mean the one drawn when they run.
   std::shared_ptr<const Screen> shown;
@@ -93,7 +100,7 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
     std::shared_ptr<const Screen> now = player.sharedScreen();
     StyledText text = render(*now, player.since(), RenderOptions{options.trace});
     std::string answer = status.empty() || status.back() == '\n' ? status : status + "\n";
-    if (text == drawn && answer == drawnAnswer && !force) {
+    if (text == drawn && answer == drawnAnswer && !force && !answered) {
       // What it holds is on the screen already, notices too; the numbers
       // mean the same things.
       shown = std::move(now);
@@ -106,9 +113,11 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
       dirty = true;
       return;
     }
-    // A line typed before this screen is drawn has its echo above it, and
-    // means the screen before.
-    if ((options.echo || options.prompt) && inputWaits()) readInput();
+    // Every line typed before this screen is drawn has its echo above it,
+    // and means the screen before. A terminal gives one line a read: all
+    // that wait are read, up to far more than its line buffer holds.
+    if (options.echo || options.prompt)
+      for (int reads = 0; reads < kMostReadsBeforeADraw && inputWaits(); ++reads) readInput();
     shown = std::move(now);
     if (options.redraw)
       term.clearScreen();
@@ -118,7 +127,8 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
     // The answer stands under the screen its command drew, and under every
     // later one on a terminal that is cleared; output that keeps what was
     // drawn has it once already.
-    if (options.redraw || force || answer != drawnAnswer) term << answer;
+    if (options.redraw || answered || answer != drawnAnswer) term << answer;
+    answered = false;
     if (options.prompt) term << "> ";
     term.flush();
     lineStart = !options.prompt;
@@ -135,10 +145,12 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
     auto parsed = parseLine(line.text);
     if (auto* e = std::get_if<ParseError>(&parsed)) {
       status = "? " + e->message;
+      answered = true;
       return true;
     }
     auto* c = std::get_if<Command>(&parsed);
     if (!c) return true;
+    answered = true;
     // The player's remarks were on the screen the last command drew.
     player.dropNotes();
     if (c->acts()) player.beginCommand();
@@ -213,6 +225,7 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
         runtime.tick();
       } catch (const std::exception& e) {
         status = std::string("? the game raised an error: ") + e.what();
+        answered = true;
       }
       mayRun = true;
       if (holdUntil && runtime.frameCount() == holdUntil && status.rfind("(waiting", 0) == 0) status.clear();

@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,16 +46,21 @@ struct Key {
 Key typed(double atMs, std::string text, bool unnoticed = false) {
   return {Key::Type, atMs, std::move(text), unnoticed};
 }
-Key endOfInput(double atMs) { return {Key::End, atMs, {}}; }
+/// The input's end, after `text` when given (typed, then Ctrl-D at once).
+Key endOfInput(double atMs, std::string text = {}) { return {Key::End, atMs, std::move(text)}; }
 Key ctrlC(double atMs) { return {Key::Interrupt, atMs, {}}; }
 
 /// A clock that moves only when the loop waits: to the next key when it
-/// comes before the wait's end (then typed into the input pipe), else by the
-/// whole wait.
+/// comes before the wait's end (then typed into the input), else by the
+/// whole wait. The input is a pipe, or, as a terminal gives what is typed,
+/// one that gives a line a read (`linePerRead`).
 class KeysOnTime : public app::LoopClock {
  public:
-  explicit KeysOnTime(std::vector<Key> keys) : keys_(std::move(keys)) {
-    if (::pipe(pipe_) != 0) throw std::runtime_error("pipe");
+  explicit KeysOnTime(std::vector<Key> keys, bool linePerRead = false)
+      : keys_(std::move(keys)), linePerRead_(linePerRead) {
+    // Each write of a packet socket is one read.
+    if (linePerRead ? ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pipe_) != 0 : ::pipe(pipe_) != 0)
+      throw std::runtime_error("no input");
   }
   ~KeysOnTime() override {
     for (int fd : pipe_)
@@ -63,8 +69,13 @@ class KeysOnTime : public app::LoopClock {
   int input() const { return pipe_[0]; }
   /// Types `text` now, whatever the loop is doing.
   void typeNow(const std::string& text) {
-    if (::write(pipe_[1], text.data(), text.size()) != static_cast<ssize_t>(text.size()))
-      throw std::runtime_error("write");
+    for (size_t at = 0; at < text.size();) {
+      const size_t nl = linePerRead_ ? text.find('\n', at) : std::string::npos;
+      const size_t end = nl == std::string::npos ? text.size() : nl + 1;
+      if (::write(pipe_[1], text.data() + at, end - at) != static_cast<ssize_t>(end - at))
+        throw std::runtime_error("write");
+      at = end;
+    }
   }
   double msNow() const { return std::chrono::duration<double, std::milli>(now_ - start_).count(); }
 
@@ -93,6 +104,7 @@ class KeysOnTime : public app::LoopClock {
         }
         break;
       case Key::End:
+        typeNow(key.text);
         ::close(pipe_[1]);
         pipe_[1] = -1;
         break;
@@ -109,6 +121,7 @@ class KeysOnTime : public app::LoopClock {
     return start_ + std::chrono::duration_cast<Duration>(std::chrono::duration<double, std::milli>(k.atMs));
   }
   std::vector<Key> keys_;
+  bool linePerRead_;
   int pipe_[2] = {-1, -1};
   const TimePoint start_ = TimePoint() + 1000s;
   TimePoint now_ = start_;
@@ -135,11 +148,12 @@ std::string drawnByTheLoop(std::string out, const std::string& newline = "\n") {
 }
 
 /// Plays `keys` in the terminal loop on `player`; what it drew. `clock`
-/// points to the loop's clock while it runs.
+/// points to the loop's clock while it runs. Typed on a terminal
+/// (`prompt`), the input gives a line a read, as a terminal does.
 std::string playOn(app::Player& player, std::vector<Key> keys, app::InteractiveOptions options,
                    KeysOnTime** clock = nullptr) {
   app::StopSignals watch;
-  KeysOnTime keysOnTime(std::move(keys));
+  KeysOnTime keysOnTime(std::move(keys), options.prompt);
   if (clock) *clock = &keysOnTime;
   options.input = keysOnTime.input();
   options.clock = &keysOnTime;
@@ -208,6 +222,7 @@ TEST_F(Interactive, ATouchTypedBeforeAFullScreenAdIsDrawnDoesNotCloseIt) {
     int frameAfter;  // of the main timeline
     const char* said;
     const char* notSaid;
+    bool terminal = true;
   } cases[] = {
       // Typed on the screen without the ad: neither the game nor the ad takes it.
       {typed(110, "touch go\n"), true, 1, app::kAdCameUp, app::kAdClosedOnly},
@@ -215,6 +230,8 @@ TEST_F(Interactive, ATouchTypedBeforeAFullScreenAdIsDrawnDoesNotCloseIt) {
       {typed(400, "touch go\n"), false, 1, app::kAdClosedOnly, app::kAdCameUp},
       // Both typed on it: the first closes the ad, the second reaches the game.
       {typed(400, "touch go\ntouch go\n"), false, 2, app::kAdClosedOnly, app::kAdCameUp},
+      // Piped, a touch means the game as it is when it runs: it closes the ad.
+      {typed(110, "touch go\n"), false, 1, app::kAdClosedOnly, app::kAdCameUp, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key.text + " at " + std::to_string(c.key.atMs));
@@ -225,11 +242,94 @@ TEST_F(Interactive, ATouchTypedBeforeAFullScreenAdIsDrawnDoesNotCloseIt) {
     runtime_->advanceTime(1000);
     ASSERT_TRUE(rt::AdMob::isInterstitialReady());
     runtime_->setTimeout([] { rt::AdMob::showPendingInterstitial(); }, 100);
-    const auto out = play({c.key, endOfInput(c.key.atMs + 1000)}, {.prompt = true});
+    const auto out = play({c.key, endOfInput(c.key.atMs + 1000)}, {.prompt = c.terminal});
     EXPECT_EQ(rt::AdMob::state().interstitialShowing, c.adAfter) << out;
     EXPECT_EQ(root_->currentFrame(), c.frameAfter) << out;
     EXPECT_NE(out.find(c.said), std::string::npos) << out;
     EXPECT_EQ(out.find(c.notSaid), std::string::npos) << out;
+  }
+}
+
+TEST_F(Interactive, EveryLineTypedAtOnceMeansTheScreenItWasTypedOn) {
+  // The lever is number 2; its touch hides the door, and on the screen drawn
+  // after it the lever is 1. A terminal gives the loop one line a read:
+  // every line typed with the first means the lever, however many there are.
+  struct Case {
+    const char* name;
+    Key key;
+    int touches;
+  } cases[] = {
+      {"three", typed(100, "2\n2\n2\n"), 3},
+      {"five", typed(100, "2\n2\n2\n2\n2\n"), 5},
+      {"the last without its newline, then the input's end", endOfInput(100, "2\n2\n2"), 3},
+  };
+  int touches = 0;
+  auto& lever = root_->child("lever");
+  lever.addEventListener(rt::MouseEvent::MOUSE_DOWN, rt::Listener::custom(&lever, 1, [&](rt::Event&) {
+                           ++touches;
+                           root_->child("go").visible = false;
+                         }));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    root_->child("go").visible = true;
+    touches = 0;
+    const auto out = play({c.key, endOfInput(c.key.atMs + 1000)}, {.prompt = true});
+    EXPECT_EQ(touches, c.touches) << out;
+  }
+}
+
+TEST_F(Interactive, AScreenReplacedByALookAlikeMeansTheNewObjects) {
+  // The lever is taken away and one just like it put in its place: the
+  // screen reads the same and is not drawn again, and "2" typed on it
+  // touches the new lever.
+  bool newLeverTouched = false;
+  runtime_->setTimeout(
+      [&] {
+        auto& lever = root_->child("lever");
+        const int at = root_->getChildIndex(lever);
+        const rt::InstanceDef* def = lever.def;
+        root_->removeChild(lever);
+        auto& again = root_->addChildAt(runtime_->createInstance(*def), static_cast<size_t>(at));
+        on(again, [&] { newLeverTouched = true; });
+      },
+      50);
+  const auto out = play({typed(400, "2\n"), endOfInput(1000)}, {.prompt = true});
+  EXPECT_TRUE(newLeverTouched) << out;
+  EXPECT_EQ(out.find("gone"), std::string::npos) << out;
+  EXPECT_EQ(app_test::count(out, "a lever"), 2u) << out;  // the first screen, and the touch's
+}
+
+TEST_F(Interactive, AWaitsAnswerGoesFromAClearedTerminalWhenTheWaitIsOver) {
+  const std::string clear = "\x1b[H\x1b[2J";
+  const auto out = play({typed(0, "wait 30\n"), endOfInput(2000)}, {.redraw = true, .prompt = true});
+  ASSERT_NE(out.find("(waiting 30 frames)"), std::string::npos) << out;
+  const auto last = out.rfind(clear);
+  ASSERT_NE(last, std::string::npos) << out;
+  EXPECT_EQ(out.find("(waiting", last), std::string::npos) << out;
+}
+
+TEST_F(Interactive, EachAnswerIsPrintedOnceWhereTheOutputIsKept) {
+  // An empty line and a remark answer nothing: the answer before them is
+  // not printed again as theirs; a command that gives the same answer again
+  // has it printed again. A cleared terminal has it under every screen.
+  struct Case {
+    const char* name;
+    std::string keys;
+    app::InteractiveOptions options;
+    const char* answer;
+    size_t times;
+  } cases[] = {
+      {"an empty line and a remark, piped", "touch 99\n\n# note\n", {}, "no number 99", 1},
+      {"an empty line and a remark, typed", "touch 99\n\n# note\n", {.prompt = true}, "no number 99", 1},
+      {"an empty line after an error", "wait abc\n\n", {}, "abc", 1},
+      {"the same answer twice", "touch 99\ntouch 99\n", {}, "no number 99", 2},
+      {"the same answer twice, typed", "touch 99\ntouch 99\n", {.prompt = true}, "no number 99", 2},
+      {"an empty line on a cleared terminal", "touch 99\n\n", {.redraw = true, .prompt = true}, "no number 99", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto out = play({typed(0, c.keys), endOfInput(2000)}, c.options);
+    EXPECT_EQ(app_test::count(out, c.answer), c.times) << out;
   }
 }
 
@@ -342,6 +442,7 @@ TEST(InteractiveGame, LinesTypedTogetherMeanTheScreenTheyWereTypedOn) {
     app::Game game(std::move(config));
     app::Player player(game.runtime());
     app::settleAndTick(game.runtime(), 1);
+    ASSERT_NE(player.screen().entry(7), nullptr);
     ASSERT_EQ(player.screen().entry(7)->path, "sys_store");
     const auto out = playOn(player, {typed(100, "4\n7\n"), endOfInput(1000)}, {.prompt = true});
     auto* music = dynamic_cast<rt::MovieClip*>(game.runtime().root()->find("valikud.mySoundButton"));
