@@ -358,7 +358,7 @@ std::string checkPngChunks(std::span<const uint8_t> b, uint64_t* most = nullptr)
   bool sawHeader = false;
   bool sawData = false;
   bool indexed = false;           // a palette picture
-  std::optional<size_t> entries;  // its last palette's entries so far
+  std::optional<size_t> entries;  // its palette's entries, once there is one
   for (;;) {
     if (b.size() - at < 12) return "its chunks end early";
     const uint32_t length = be32(b.data() + at);
@@ -381,10 +381,15 @@ std::string checkPngChunks(std::span<const uint8_t> b, uint64_t* most = nullptr)
       continue;
     }
     if (type == "IEND") break;
-    // The decoder is given a palette as long as the indices reach
-    // (pngForDecoder): a transparency chunk longer than the palette in the
-    // file, which it would refuse, is refused here.
-    if (indexed && type == "PLTE") entries = length / 3;
+    // A PNG has one palette at most (any colour type): the decoder is given
+    // a palette picture's as long as its indices reach (pngForDecoder), so
+    // what it is given holds at most one palette more than the file. A
+    // transparency chunk longer than the palette in the file, which the
+    // decoder would refuse, is refused here.
+    if (type == "PLTE") {
+      if (entries) return "more than one palette";
+      entries = length / 3;
+    }
     if (indexed && type == "tRNS" && entries && length > *entries) return "more alphas than palette entries";
     // Empty image data chunks add nothing to the image data.
     if (type == "IDAT" && length > 0) sawData = true;
@@ -404,7 +409,8 @@ std::string checkPngChunks(std::span<const uint8_t> b, uint64_t* most = nullptr)
 /// chunk's CRC.) A palette picture's palette is made as long as its indices
 /// reach (2 to the bit depth entries), the entries past those in the file
 /// opaque black: the decoder looks every index up in a palette of its own
-/// that holds only the entries given, with no check.
+/// that holds only the entries given, with no check. (A checked PNG has one
+/// palette: what the decoder is given is at most 768 bytes longer than `b`.)
 std::vector<uint8_t> pngForDecoder(std::span<const uint8_t> b, std::vector<std::span<const uint8_t>>& data) {
   std::vector<uint8_t> out(b.begin(), b.begin() + 8);
   bool sawHeader = false, sawData = false;
@@ -620,6 +626,12 @@ std::shared_ptr<BitmapData> decodeChecked(std::span<const uint8_t> bytes, const 
     }
     placeholder = pngForDecoder(bytes, bound.data);
     decoded = placeholder;
+  }
+  // The decoder takes their size as an int: the bytes are at most INT_MAX
+  // (pictureSize), a PNG's copy may be a palette longer.
+  if (decoded.size() > size_t(INT_MAX)) {
+    error = noPicture("more than " + std::to_string(INT_MAX) + " bytes to decode");
+    return nullptr;
   }
   int w = 0, h = 0, channels = 0;
   tImageData = &bound;

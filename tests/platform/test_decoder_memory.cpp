@@ -102,4 +102,20 @@ TEST(DecoderMemory, APngsImageDataIsInflatedWhereItIsNotCopied) {
   });
 }
 
+TEST(DecoderMemory, APngOfManyPalettesIsRefusedWithoutACopyPastItsSize) {
+  // A PNG has one palette; the decoder is given a palette picture's palette
+  // padded to 256 entries (768 bytes). 34,000 palettes of one entry fill the
+  // icons' 512 KiB: refused, decoding it faults in no more memory than the
+  // file and one palette hold.
+  const std::string many = pb::manyPalettesPng(34000);
+  ASSERT_LE(many.size(), iconContext().maxBytes);
+  onFreshThread([&] {
+    const long before = threadFaults();
+    std::string error;
+    EXPECT_EQ(rt::decodeImage(spanOf(many), iconContext(), &error), nullptr);
+    const size_t faulted = size_t(threadFaults() - before) * size_t(::sysconf(_SC_PAGESIZE));
+    EXPECT_LE(faulted, many.size() + 768) << error;
+  });
+}
+
 }  // namespace

@@ -58,16 +58,45 @@ std::vector<pb::PngHeader> everyLayout() {
   return out;
 }
 
+/// `png` with `chunks` (whole chunks) right after its header (8 bytes of
+/// signature, 25 of IHDR).
+std::string afterHeader(const std::string& png, const std::string& chunks) {
+  return png.substr(0, 33) + chunks + png.substr(33);
+}
+
+/// The pattern's first `entries` palette entries.
+std::string paletteOf(size_t entries) {
+  std::string palette;
+  for (uint32_t i = 0; i < entries; ++i)
+    for (uint8_t v : pb::paletteEntry(i)) palette += static_cast<char>(v);
+  return palette;
+}
+
+/// A palette chunk of `palette`.
+std::string paletteChunk(const std::string& palette) {
+  std::string chunk;
+  pb::pngChunk(chunk, "PLTE", palette);
+  return chunk;
+}
+
 TEST(PictureBounds, EveryPngLayoutDecodesExactly) {
+  // An RGB or RGBA picture may carry a suggested palette, short of its
+  // samples' reach at 8 and 16 bits: it decodes as without one.
   for (const pb::PngHeader& h : everyLayout()) {
-    const Decoded d = decode(pb::honestPng(h));
-    ASSERT_NE(d.bitmap, nullptr) << describe(h) << ": " << d.error;
-    ASSERT_EQ(d.bitmap->width(), int(h.width)) << describe(h);
-    ASSERT_EQ(d.bitmap->height(), int(h.height)) << describe(h);
-    for (uint32_t y = 0; y < h.height; ++y)
-      for (uint32_t x = 0; x < h.width; ++x)
-        ASSERT_EQ(d.bitmap->getPixel32(int(x), int(y)) | 0xFF000000u, pb::expectedArgb(h, x, y))
-            << describe(h) << " at " << x << "," << y;
+    const bool truecolour = h.colour == pb::Colour::Rgb || h.colour == pb::Colour::Rgba;
+    for (bool suggested : {false, true}) {
+      if (suggested && !truecolour) continue;
+      const std::string what = describe(h) + (suggested ? ", a suggested palette of 5 entries" : "");
+      const std::string png = pb::honestPng(h);
+      const Decoded d = decode(suggested ? afterHeader(png, paletteChunk(paletteOf(5))) : png);
+      ASSERT_NE(d.bitmap, nullptr) << what << ": " << d.error;
+      ASSERT_EQ(d.bitmap->width(), int(h.width)) << what;
+      ASSERT_EQ(d.bitmap->height(), int(h.height)) << what;
+      for (uint32_t y = 0; y < h.height; ++y)
+        for (uint32_t x = 0; x < h.width; ++x)
+          ASSERT_EQ(d.bitmap->getPixel32(int(x), int(y)) | 0xFF000000u, pb::expectedArgb(h, x, y))
+              << what << " at " << x << "," << y;
+    }
   }
 }
 
@@ -212,6 +241,10 @@ TEST(PictureBounds, HostilePicturesAreRefusedBeforeDecoding) {
     pb::pngChunk(png, "IEND", "");
     return png;
   };
+  // A palette picture with a second palette, of a length no palette has,
+  // after its image data.
+  std::string latePalette = pb::manyPalettesPng(1);
+  latePalette.insert(latePalette.size() - 12, paletteChunk(paletteOf(4) + '\x7F'));
   // Image data chunks that are all empty hold no image data, in Apple's variant too.
   std::string emptyData = head, emptyApple = head.substr(0, 8);
   pb::pngChunk(emptyApple, "CgBI", std::string("\x50\x00\x20\x06", 4));
@@ -237,6 +270,11 @@ TEST(PictureBounds, HostilePicturesAreRefusedBeforeDecoding) {
       {"a chunk past the end", hugeChunk, "(a chunk runs past the end)"},
       {"cut in its image data", honest.substr(0, honest.size() - 30), "(a chunk runs past the end)"},
       {"image data that is not zlib data", notZlib, "(image data that is not zlib data)"},
+      {"two palettes", pb::manyPalettesPng(2), "(more than one palette)"},
+      {"4000 palettes of one entry", pb::manyPalettesPng(4000), "(more than one palette)"},
+      {"a second palette after the image data", latePalette, "(more than one palette)"},
+      {"an RGBA picture with two suggested palettes",
+       afterHeader(honest, paletteChunk(paletteOf(3)) + paletteChunk(paletteOf(3))), "(more than one palette)"},
       {"no image data", noImage, "(no image data)"},
       {"image data chunks all empty", emptyData, "(no image data)"},
       {"image data chunks all empty, Apple's variant", emptyApple, "(no image data)"},
@@ -426,12 +464,9 @@ TEST(PictureBounds, AGreyOrRgbPictureWithATransparentColourShowsItClear) {
 std::string palettePng(const pb::PngHeader& h, size_t entries, size_t alphas) {
   const std::string full = pb::honestPng(h);
   const size_t plteAt = 33, plteEnd = plteAt + 12 + 3 * (size_t(1) << h.depth);  // after the signature and IHDR
-  std::string palette, transparency;
-  for (uint32_t i = 0; i < entries; ++i)
-    for (uint8_t v : pb::paletteEntry(i)) palette += static_cast<char>(v);
+  std::string transparency;
   for (uint32_t i = 0; i < alphas; ++i) transparency += static_cast<char>(i * 53 + 11);
-  std::string png = full.substr(0, plteAt);
-  pb::pngChunk(png, "PLTE", palette);
+  std::string png = full.substr(0, plteAt) + paletteChunk(paletteOf(entries));
   if (alphas > 0) pb::pngChunk(png, "tRNS", transparency);
   return png + full.substr(plteEnd);
 }
@@ -482,13 +517,19 @@ TEST(PictureBounds, PaletteIndicesPastThePaletteAreOpaqueBlackEveryTime) {
   EXPECT_GT(shortInRange, 0u);
   EXPECT_GT(pastThePalette, 0u);
   // A palette of no entries, none at all, or a transparency chunk longer
-  // than the palette: no picture.
+  // than the palette: no picture; nor is one with a palette of a length no
+  // palette has, a suggested one too.
   const pb::PngHeader h{13, 7, 8, pb::Colour::Palette, false};
   std::string noPalette = palettePng(h, 4, 0);
   noPalette.erase(33, 12 + 12);
+  const std::string corrupt = paletteChunk(paletteOf(4) + '\x7F');
+  const std::string rgb = pb::honestPng({13, 7, 8, pb::Colour::Rgb, false});
   for (const auto& [what, bytes] : {std::pair<std::string, std::string>{"no entries", palettePng(h, 0, 0)},
                                     {"no palette", noPalette},
-                                    {"more alphas than entries", palettePng(h, 4, 5)}}) {
+                                    {"more alphas than entries", palettePng(h, 4, 5)},
+                                    {"4 entries and a byte", afterHeader(noPalette, corrupt)},
+                                    {"an RGB picture's suggested palette of 4 entries and a byte",
+                                     afterHeader(rgb, corrupt)}}) {
     const Decoded d = decode(bytes);
     EXPECT_EQ(d.bitmap, nullptr) << what;
     EXPECT_EQ(d.error.rfind("Error #2124: Loaded file is an unknown type.", 0), 0u) << what << ": " << d.error;

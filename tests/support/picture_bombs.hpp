@@ -264,6 +264,16 @@ inline std::string inflateBombPng(uint32_t w, uint32_t h, uint64_t inflated) {
   return pngWith(PngHeader{w, h, 8, Colour::Rgba, false}, zerosStream(inflated), 1 << 16);
 }
 
+/// A 1 × 1 8-bit palette PNG whose palette comes as `palettes` PLTE chunks
+/// of one entry each (15 bytes a chunk: 34,000 of them are under 512 KiB).
+inline std::string manyPalettesPng(size_t palettes) {
+  std::string png = pngWith(PngHeader{1, 1, 8, Colour::Palette, false}, zlibOf(std::string(2, '\0')));
+  std::string chunks;
+  for (size_t i = 0; i < palettes; ++i) pngChunk(chunks, "PLTE", std::string(3, static_cast<char>(i)));
+  const size_t fullPalette = 12 + 3 * 256;  // pngWith's, after the signature and IHDR
+  return png.replace(33, fullPalette, chunks);
+}
+
 /// A progressive grey JPEG of w × h (each 1 to 65535) with `scans` scans
 /// (at least 1): a DC scan, then AC scans that each code every block as a
 /// run of empty blocks, a dozen bytes each. It decodes to mid-grey (128).
