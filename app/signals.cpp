@@ -76,6 +76,11 @@ StopSignals::StopSignals() {
 
 StopSignals::~StopSignals() {
   for (int i = 0; i < 3; ++i) ::sigaction(kSignals[i], &g_old[i], nullptr);
+  // Cleared once the handlers before are back: a signal that came before
+  // goes with the rest, one that comes after is theirs.
+  g_signal = 0;
+  g_count = 0;
+  drainWakes();
 }
 
 int stopRequested() { return g_signal.load(); }

@@ -16,6 +16,12 @@ namespace app {
 class StopSignals {
  public:
   /// Installs the handlers; the ones there before come back when it goes.
+  /// The request is the watch's own: it starts with none, and when the
+  /// watch goes, what came while it stood goes with it (stopRequested() and
+  /// stopCount() are 0 again, the wake-up is drained), so that nothing after
+  /// it, a later run in the same process among them, sees a stop it was not
+  /// asked for. Whoever answers a request reads it while the watch stands
+  /// (run() takes its exit status from it before its watch goes).
   StopSignals();
   ~StopSignals();
   StopSignals(const StopSignals&) = delete;

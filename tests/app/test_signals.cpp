@@ -83,6 +83,24 @@ TEST(StopSignals, AWaitWakesForInputAndSleepsAgainOnceTheStopIsRead) {
   ::close(input[1]);
 }
 
+TEST(StopSignals, AWatchThatGoesTakesItsRequestWithIt) {
+  // What a run was asked ends with its watch: a wait, a settle or a run
+  // after it, with no watch of its own, sees no stop and is not woken.
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    {
+      app::StopSignals watch;
+      ::raise(signal);
+      ::raise(signal);
+      ASSERT_EQ(app::stopRequested(), signal);
+      ASSERT_EQ(app::stopCount(), 2);
+    }
+    EXPECT_EQ(app::stopRequested(), 0);
+    EXPECT_EQ(app::stopCount(), 0);
+    EXPECT_EQ(app::waitFor(-1, 0), app::Wake::Timeout);
+  }
+}
+
 TEST(StopSignals, AWaitWithoutTheWakeUpsPipeLooksAgainAsWokenNotAsItsTimeOver) {
   // Nothing would wake a wait without the pipe: it looks again every
   // kLookAgainWithoutWakeUpMs, as woken, so that its caller waits on for
