@@ -392,16 +392,23 @@ void Runtime::orderDeliveries(std::deque<Queued>& work, uint64_t heldBack) {
   auto before = [](const Queued& a, const Queued& b) {
     return a.arrivedIn < b.arrivedIn || (a.arrivedIn == b.arrivedIn && a.ticket < b.ticket);
   };
-  // Most runs find them in order already: they are left as they are.
-  std::vector<size_t> places;
+  auto ordering = [heldBack](const Queued& q) { return q.delivery && !arrivedWhile(q, heldBack); };
+  // Most runs find them in order already: they are left as they are, and
+  // nothing is allocated to see it.
+  const Queued* last = nullptr;
   bool ordered = true;
-  for (size_t i = 0; i < work.size(); ++i) {
-    const Queued& q = work[i];
-    if (!q.delivery || arrivedWhile(q, heldBack)) continue;
-    if (!places.empty() && before(q, work[places.back()])) ordered = false;
-    places.push_back(i);
+  for (const Queued& q : work) {
+    if (!ordering(q)) continue;
+    if (last && before(q, *last)) {
+      ordered = false;
+      break;
+    }
+    last = &q;
   }
   if (ordered) return;
+  std::vector<size_t> places;
+  for (size_t i = 0; i < work.size(); ++i)
+    if (ordering(work[i])) places.push_back(i);
   // The deliveries take the same places in their order.
   std::vector<size_t> sorted(places);
   std::stable_sort(sorted.begin(), sorted.end(),
