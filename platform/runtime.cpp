@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <tuple>
 #include <utility>
 
 #include <fcntl.h>
@@ -306,15 +307,16 @@ void Runtime::post(std::function<void()> fn) { enqueue(std::move(fn), false, 0);
 void Runtime::postDelivery(uint64_t ticket, std::function<void()> fn) { enqueue(std::move(fn), true, ticket); }
 
 void Runtime::enqueue(std::function<void()> fn, bool delivery, uint64_t ticket) {
-  const bool elsewhere = std::this_thread::get_id() != owner_;
+  const std::thread::id thread = std::this_thread::get_id();
   std::lock_guard<std::mutex> lock(queueMutex_);
   // The frame and a ticket of its own are taken in the queue's order: the
   // frames only rise along the queue, and so do such deliveries' tickets, so
-  // that ordering the deliveries keeps the order in which each thread queued
-  // them and its plain work.
+  // that ordering the deliveries keeps their order of queueing. A ticket
+  // taken before (work started earlier) may put a delivery ahead of others,
+  // and a thread's plain work behind it (orderDeliveries).
   const uint64_t during = running_.load();
   if (delivery && ticket == 0) ticket = takeTicket();
-  queue_.push_back({std::move(fn), delivery, elsewhere, during, ticket});
+  queue_.push_back({std::move(fn), delivery, thread != owner_, thread, during, ticket});
 }
 
 const std::shared_ptr<detail::Downloads>& Runtime::downloads() {
@@ -390,21 +392,59 @@ void Runtime::orderDeliveries(std::deque<Queued>& work, uint64_t heldBack) {
   auto before = [](const Queued& a, const Queued& b) {
     return a.arrivedIn < b.arrivedIn || (a.arrivedIn == b.arrivedIn && a.ticket < b.ticket);
   };
-  // Most runs find them in order already: they are left as they are.
-  std::vector<size_t> places;
+  auto ordering = [heldBack](const Queued& q) { return q.delivery && !arrivedWhile(q, heldBack); };
+  // Most runs find them in order already: they are left as they are, and
+  // nothing is allocated to see it.
+  const Queued* last = nullptr;
   bool ordered = true;
-  for (size_t i = 0; i < work.size(); ++i) {
-    const Queued& q = work[i];
-    if (!q.delivery || arrivedWhile(q, heldBack)) continue;
-    if (!places.empty() && before(q, work[places.back()])) ordered = false;
-    places.push_back(i);
+  for (const Queued& q : work) {
+    if (!ordering(q)) continue;
+    if (last && before(q, *last)) {
+      ordered = false;
+      break;
+    }
+    last = &q;
   }
   if (ordered) return;
-  std::vector<Queued> deliveries;
-  deliveries.reserve(places.size());
-  for (size_t i : places) deliveries.push_back(std::move(work[i]));
-  std::sort(deliveries.begin(), deliveries.end(), before);
-  for (size_t k = 0; k < places.size(); ++k) work[places[k]] = std::move(deliveries[k]);
+  std::vector<size_t> places;
+  for (size_t i = 0; i < work.size(); ++i)
+    if (ordering(work[i])) places.push_back(i);
+  // The deliveries take the same places in their order.
+  std::vector<size_t> sorted(places);
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [&work, &before](size_t a, size_t b) { return before(work[a], work[b]); });
+  std::vector<size_t> placeOf(work.size());
+  for (size_t i = 0; i < work.size(); ++i) placeOf[i] = i;
+  for (size_t k = 0; k < places.size(); ++k) placeOf[sorted[k]] = places[k];
+  // A thread's plain work runs after all that thread queued before it (the
+  // queue holds that before it, as it was queued or as ordered here): one
+  // whose thread's earlier work now sits later goes just after the latest of
+  // it, after that thread's plain work moved there before; the rest of the
+  // plain work stays where it is.
+  struct Key {
+    size_t place;
+    bool moved;
+    size_t at;
+    bool operator<(const Key& o) const { return std::tie(place, moved, at) < std::tie(o.place, o.moved, o.at); }
+  };
+  std::vector<Key> keys;
+  keys.reserve(work.size());
+  std::vector<std::pair<std::thread::id, size_t>> latest;  // a thread's latest place so far
+  for (size_t i = 0; i < work.size(); ++i) {
+    Key key{placeOf[i], false, i};
+    const Queued& q = work[i];
+    if (!arrivedWhile(q, heldBack)) {
+      auto it = std::find_if(latest.begin(), latest.end(), [&q](const auto& l) { return l.first == q.thread; });
+      if (it == latest.end()) it = latest.insert(latest.end(), {q.thread, 0});
+      if (!q.delivery && it->second > i) key = {it->second, true, i};
+      it->second = std::max(it->second, key.place);
+    }
+    keys.push_back(key);
+  }
+  std::sort(keys.begin(), keys.end());
+  std::deque<Queued> reordered;
+  for (const Key& key : keys) reordered.push_back(std::move(work[key.at]));
+  work.swap(reordered);
 }
 
 void Runtime::registerEnterFrame(EventDispatcher* d) {

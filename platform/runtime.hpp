@@ -162,7 +162,9 @@ class Runtime {
   int setTimeout(std::function<void()> fn, double delayMs);
   void clearTimeout(int id);
   size_t pendingTimers() const { return timers_.size(); }
-  /// Queues work for the main thread; safe from any thread.
+  /// Queues work for the main thread; safe from any thread. It runs after
+  /// all that its thread queued before it, outcomes included (runPosted()
+  /// aside, which leaves those unread).
   void post(std::function<void()> fn);
   /// A start ticket (never 0) for work that starts now and whose outcome will
   /// come through postDelivery: tickets rise in the order they are taken.
@@ -326,6 +328,8 @@ class Runtime {
     /// Another thread queued it (the main thread's own work is never held
     /// back).
     bool fromElsewhere = false;
+    /// The thread that queued it.
+    std::thread::id thread;
     /// The frame that was running (or had run last) when it was queued.
     uint64_t arrivedIn = 0;
     /// A delivery's start ticket.
@@ -338,7 +342,8 @@ class Runtime {
     return frame != 0 && q.fromElsewhere && q.arrivedIn == frame;
   }
   /// Puts the deliveries that `work`'s run may deliver (none held back for
-  /// frame `heldBack`) in their order, in the places they hold among the rest.
+  /// frame `heldBack`) in their order, in the places they hold among the
+  /// rest, and a thread's plain work after all that thread queued before it.
   static void orderDeliveries(std::deque<Queued>& work, uint64_t heldBack);
   std::atomic<uint64_t> tickets_{0};
   /// The thread that made the runtime, which runs its frames.
