@@ -105,16 +105,18 @@ TEST(DecoderMemory, APngsImageDataIsInflatedWhereItIsNotCopied) {
 TEST(DecoderMemory, APngOfManyPalettesIsRefusedWithoutACopyPastItsSize) {
   // A PNG has one palette; the decoder is given a palette picture's palette
   // padded to 256 entries (768 bytes). 34,000 palettes of one entry fill the
-  // icons' 512 KiB: refused, decoding it faults in no more memory than the
-  // file and one palette hold.
+  // icons' 512 KiB, and padded each would be some 26 MB: refused, decoding
+  // it faults in no more memory than the file and one palette hold, and what
+  // a sanitizer faults in of its own (about 1 MiB under ThreadSanitizer).
   const std::string many = pb::manyPalettesPng(34000);
   ASSERT_LE(many.size(), iconContext().maxBytes);
   onFreshThread([&] {
     const long before = threadFaults();
     std::string error;
     EXPECT_EQ(rt::decodeImage(spanOf(many), iconContext(), &error), nullptr);
+    EXPECT_NE(error.find("more than one palette"), std::string::npos) << error;
     const size_t faulted = size_t(threadFaults() - before) * size_t(::sysconf(_SC_PAGESIZE));
-    EXPECT_LE(faulted, many.size() + 768) << error;
+    EXPECT_LE(faulted, many.size() + 768 + (size_t(4) << 20)) << error;
   });
 }
 
