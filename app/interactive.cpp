@@ -143,14 +143,15 @@ int runInteractive(Player& player, const InteractiveOptions& options) {
 
   auto run = [&](const Line& line) -> bool {
     auto parsed = parseLine(line.text);
-    if (auto* e = std::get_if<ParseError>(&parsed)) {
+    auto* c = std::get_if<Command>(&parsed);
+    auto* e = std::get_if<ParseError>(&parsed);
+    // An empty line or a remark answers nothing.
+    if (!c && !e) return true;
+    answered = true;
+    if (e) {
       status = "? " + e->message;
-      answered = true;
       return true;
     }
-    auto* c = std::get_if<Command>(&parsed);
-    if (!c) return true;
-    answered = true;
     // The player's remarks were on the screen the last command drew.
     player.dropNotes();
     if (c->acts()) player.beginCommand();

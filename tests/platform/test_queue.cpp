@@ -34,6 +34,24 @@ class Queue : public demo::Fixture {
     rt().tick();
     return ran_;
   }
+  /// Runs `queue(t)` on `threads` threads of their own, all let go at once,
+  /// while 20 ticks run; then ticks until what they queued has run (100 at
+  /// most). Whether it all has.
+  bool queuedWhileTicksRun(int threads, const std::function<void(int)>& queue) {
+    std::atomic<int> started{0};
+    std::vector<std::thread> running;
+    for (int t = 0; t < threads; ++t)
+      running.emplace_back([&, t] {
+        ++started;
+        while (started < threads) std::this_thread::yield();
+        queue(t);
+      });
+    while (started < threads) std::this_thread::yield();
+    for (int i = 0; i < 20; ++i) rt().tick();
+    for (auto& t : running) t.join();
+    for (int i = 0; i < 100 && rt().hasPendingWork(); ++i) rt().tick();
+    return !rt().hasPendingWork();
+  }
   std::vector<std::string> ran_;
 };
 
@@ -173,25 +191,14 @@ TEST_F(Queue, WorkPostedFromOtherThreadsWhileTicksRunRunsOnceEachInItsThreadsOrd
   constexpr int kThreads = 4, kPieces = 50;
   for (int round = 0; round < 200; ++round) {
     std::vector<std::vector<int>> seen(kThreads);
-    std::atomic<int> started{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-      threads.emplace_back([&, t] {
-        ++started;
-        while (started < kThreads) std::this_thread::yield();
-        for (int i = 0; i < kPieces; ++i) {
-          auto piece = [&seen, t, i] { seen[static_cast<size_t>(t)].push_back(i); };
-          if (i % 2) rt().postDelivery(piece);
-          else rt().post(piece);
-          if (i % 8 == 0) std::this_thread::yield();
-        }
-      });
-    // Ticks run while the threads post.
-    while (started < kThreads) std::this_thread::yield();
-    for (int i = 0; i < 20; ++i) rt().tick();
-    for (auto& t : threads) t.join();
-    for (int i = 0; i < 100 && rt().hasPendingWork(); ++i) rt().tick();
-    ASSERT_FALSE(rt().hasPendingWork()) << "round " << round;
+    ASSERT_TRUE(queuedWhileTicksRun(kThreads, [&](int t) {
+      for (int i = 0; i < kPieces; ++i) {
+        auto piece = [&seen, t, i] { seen[static_cast<size_t>(t)].push_back(i); };
+        if (i % 2) rt().postDelivery(piece);
+        else rt().post(piece);
+        if (i % 8 == 0) std::this_thread::yield();
+      }
+    })) << "round " << round;
     for (int t = 0; t < kThreads; ++t) {
       std::vector<int> expected(kPieces);
       for (int i = 0; i < kPieces; ++i) expected[static_cast<size_t>(i)] = i;
@@ -207,30 +214,20 @@ TEST_F(Queue, PlainWorkFromOtherThreadsWhileTicksRunComesAfterAllItsThreadQueued
   constexpr int kThreads = 4, kPieces = 48;
   for (int round = 0; round < 100; ++round) {
     std::vector<std::pair<int, int>> ran;  // main thread: (thread, piece)
-    std::atomic<int> started{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-      threads.emplace_back([&, t] {
-        ++started;
-        while (started < kThreads) std::this_thread::yield();
-        uint64_t first = 0, second = 0;
-        for (int i = 0; i < kPieces; ++i) {
-          auto piece = [&ran, t, i] { ran.emplace_back(t, i); };
-          if (i % 4 == 0) {
-            first = rt().takeTicket();
-            second = rt().takeTicket();
-          }
-          if (i % 4 == 0) rt().postDelivery(second, piece);
-          else if (i % 4 == 2) rt().postDelivery(first, piece);
-          else rt().post(piece);
-          if (i % 8 == 0) std::this_thread::yield();
+    ASSERT_TRUE(queuedWhileTicksRun(kThreads, [&](int t) {
+      uint64_t first = 0, second = 0;
+      for (int i = 0; i < kPieces; ++i) {
+        auto piece = [&ran, t, i] { ran.emplace_back(t, i); };
+        if (i % 4 == 0) {
+          first = rt().takeTicket();
+          second = rt().takeTicket();
         }
-      });
-    while (started < kThreads) std::this_thread::yield();
-    for (int i = 0; i < 20; ++i) rt().tick();
-    for (auto& t : threads) t.join();
-    for (int i = 0; i < 100 && rt().hasPendingWork(); ++i) rt().tick();
-    ASSERT_FALSE(rt().hasPendingWork()) << "round " << round;
+        if (i % 4 == 0) rt().postDelivery(second, piece);
+        else if (i % 4 == 2) rt().postDelivery(first, piece);
+        else rt().post(piece);
+        if (i % 8 == 0) std::this_thread::yield();
+      }
+    })) << "round " << round;
     ASSERT_EQ(ran.size(), static_cast<size_t>(kThreads * kPieces)) << "round " << round;
     // Where each piece ran; a plain piece after every piece before it.
     std::vector<std::vector<size_t>> at(kThreads, std::vector<size_t>(kPieces, SIZE_MAX));
